@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: the fonts the windows were designed with, and a
+// last line of defence that reports an exception instead of letting it
+// unwind through Qt's event loop.
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Maps the design fonts that Linux lacks to metric-compatible ones.
+void installFontSubstitutes();

@@ -1,0 +1,250 @@
+#include "BitmapFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+PictureError::PictureError(const QString &path, const QString &reason)
+    : std::runtime_error(
+        QStringLiteral("Das Bild „%1“ konnte nicht geladen werden: %2.").arg(path, reason).toStdString())
+{
+}
+
+QString PictureError::message() const
+{
+    return QString::fromUtf8(what());
+}
+
+namespace BitmapFile {
+namespace {
+
+    QString systemReason(int error)
+    {
+        switch (error) {
+        case ENOENT:
+            return QStringLiteral("die Datei ist nicht vorhanden");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("kein Zugriff auf die Datei");
+        case ENOTDIR:
+            return QStringLiteral("ein Teil des Pfades ist kein Ordner");
+        case ELOOP:
+            return QStringLiteral("zu viele symbolische Verknüpfungen");
+        default:
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+    }
+
+    QString kindReason(mode_t mode)
+    {
+        if (S_ISDIR(mode))
+            return QStringLiteral("das ist ein Ordner, keine Datei");
+        return QStringLiteral("das ist keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät)");
+    }
+
+    class FileDescriptor {
+    public:
+        explicit FileDescriptor(int fd)
+            : m_fd(fd)
+        {
+        }
+        ~FileDescriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        FileDescriptor(const FileDescriptor &) = delete;
+        FileDescriptor &operator=(const FileDescriptor &) = delete;
+        int get() const { return m_fd; }
+
+    private:
+        int m_fd;
+    };
+
+    quint16 u16(const QByteArray &b, qint64 at)
+    {
+        return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+    }
+
+    quint32 u32(const QByteArray &b, qint64 at)
+    {
+        return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16;
+    }
+
+    qint32 s32(const QByteArray &b, qint64 at)
+    {
+        return qint32(u32(b, at));
+    }
+
+    constexpr qint64 fileHeaderBytes = 14;
+    constexpr quint32 coreHeaderBytes = 12;
+    constexpr quint32 infoHeaderBytes = 40;
+
+    enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
+
+} // namespace
+
+QImage read(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) != 0)
+        throw PictureError(path, QStringLiteral("der Name endet nicht auf .bmp"));
+
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info { };
+    // Look before opening: opening a pipe or a device can block or have effects.
+    if (::stat(native.constData(), &info) != 0)
+        throw PictureError(path, systemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        throw PictureError(path, kindReason(info.st_mode));
+
+    // O_NONBLOCK keeps a pipe swapped in after the look from blocking the open.
+    const FileDescriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0)
+        throw PictureError(path, systemReason(errno));
+    if (::fstat(file.get(), &info) != 0)
+        throw PictureError(path, systemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        throw PictureError(path, kindReason(info.st_mode));
+    if (info.st_size > maxFileBytes)
+        throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
+
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size) + 1);
+    qint64 filled = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw PictureError(path, systemReason(errno));
+        }
+        if (got == 0)
+            break;
+        filled += got;
+        if (filled == bytes.size()) {
+            // The file grew while we read it.
+            if (bytes.size() > maxFileBytes)
+                throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
+            bytes.resize(bytes.size() * 2);
+        }
+    }
+    bytes.resize(filled);
+    return decode(bytes, path);
+}
+
+QImage decode(const QByteArray &bytes, const QString &path)
+{
+    const qint64 length = bytes.size();
+    if (length == 0)
+        throw PictureError(path, QStringLiteral("die Datei ist leer"));
+    if (length < fileHeaderBytes + 4 || bytes[0] != 'B' || bytes[1] != 'M')
+        throw PictureError(path, QStringLiteral("die Datei ist kein BMP-Bild"));
+
+    // Qt's reader fills missing rows of a cut file with whatever is in memory,
+    // so a file whose length differs from its header is refused here.
+    const quint32 declared = u32(bytes, 2);
+    if (declared != quint64(length))
+        throw PictureError(path,
+            QStringLiteral("die Datei ist unvollständig oder beschädigt "
+                           "(laut Kopf %1 Bytes, tatsächlich %2 Bytes)")
+                .arg(declared)
+                .arg(length));
+
+    const quint32 offBits = u32(bytes, 10);
+    const quint32 headerBytes = u32(bytes, 14);
+    if ((headerBytes != coreHeaderBytes && headerBytes < infoHeaderBytes)
+        || fileHeaderBytes + qint64(headerBytes) > length)
+        throw PictureError(path, QStringLiteral("der BMP-Kopf ist ungültig"));
+
+    qint64 width = 0;
+    qint64 height = 0;
+    quint16 bitsPerPixel = 0;
+    quint32 compression = Rgb;
+    quint32 paletteCount = 0;
+    qint64 paletteEntryBytes = 4;
+    if (headerBytes == coreHeaderBytes) {
+        width = u16(bytes, 18);
+        height = u16(bytes, 20);
+        bitsPerPixel = u16(bytes, 24);
+        paletteEntryBytes = 3;
+    } else {
+        width = s32(bytes, 18);
+        height = s32(bytes, 22);
+        bitsPerPixel = u16(bytes, 28);
+        compression = u32(bytes, 30);
+        paletteCount = u32(bytes, 46);
+    }
+    const bool topDown = height < 0;
+    height = std::llabs(height);
+
+    if (width <= 0 || height <= 0)
+        throw PictureError(path, QStringLiteral("ungültige Bildgröße %1 × %2").arg(width).arg(height));
+    if (width > maxSide || height > maxSide || width * height > maxPixels)
+        throw PictureError(
+            path, QStringLiteral("das Bild ist zu groß (%1 × %2 Punkte)").arg(width).arg(height));
+
+    switch (bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        throw PictureError(path, QStringLiteral("nicht unterstützte Farbtiefe (%1 Bit)").arg(bitsPerPixel));
+    }
+
+    if (bitsPerPixel <= 8) {
+        if (paletteCount > (1u << bitsPerPixel))
+            throw PictureError(
+                path, QStringLiteral("die Farbtabelle ist ungültig (%1 Farben)").arg(paletteCount));
+        const qint64 entries = paletteCount ? paletteCount : (1u << bitsPerPixel);
+        if (fileHeaderBytes + headerBytes + entries * paletteEntryBytes > qint64(offBits))
+            throw PictureError(path, QStringLiteral("die Farbtabelle ist unvollständig"));
+    }
+    if (qint64(offBits) < fileHeaderBytes + headerBytes || qint64(offBits) > length)
+        throw PictureError(path, QStringLiteral("die Bilddaten fehlen"));
+
+    switch (compression) {
+    case Rgb:
+    case BitFields: {
+        if (compression == BitFields && bitsPerPixel != 16 && bitsPerPixel != 32)
+            throw PictureError(path, QStringLiteral("die Kompression passt nicht zur Farbtiefe"));
+        const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+        if (offBits + rowBytes * height > length)
+            throw PictureError(path, QStringLiteral("die Bilddaten sind unvollständig"));
+        break;
+    }
+    case Rle8:
+    case Rle4:
+        if (topDown || bitsPerPixel != (compression == Rle8 ? 8 : 4))
+            throw PictureError(path, QStringLiteral("die Kompression passt nicht zur Farbtiefe"));
+        break;
+    default:
+        throw PictureError(path, QStringLiteral("nicht unterstützte Kompression (%1)").arg(compression));
+    }
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw PictureError(
+            path, QStringLiteral("die Bilddaten lassen sich nicht lesen (%1)").arg(reader.errorString()));
+    if (image.width() != width || image.height() != height)
+        throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
+    return image;
+}
+
+} // namespace BitmapFile

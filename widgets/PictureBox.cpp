@@ -1,0 +1,44 @@
+#include "PictureBox.h"
+
+#include "BitmapFile.h"
+
+#include <QPainter>
+
+PictureBox::PictureBox(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+bool PictureBox::isCentered() const
+{
+    return m_centered;
+}
+
+void PictureBox::setCentered(bool centered)
+{
+    m_centered = centered;
+    update();
+}
+
+void PictureBox::loadFromFile(const QString &path)
+{
+    m_picture = BitmapFile::read(path);
+    update();
+}
+
+QImage PictureBox::picture() const
+{
+    return m_picture;
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    QPoint at(0, 0);
+    if (m_centered)
+        at = QPoint((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2);
+    painter.drawImage(at, m_picture);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// Shows one picture unscaled, centred or at the top-left corner, cropped to
+// the box. A load that fails leaves the picture it had.
+class PictureBox : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool centered READ isCentered WRITE setCentered)
+
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+
+    bool isCentered() const;
+    void setCentered(bool centered);
+
+    // Throws PictureError; the box is only changed when the whole file decodes.
+    void loadFromFile(const QString &path);
+
+    QImage picture() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+    bool m_centered = false;
+};
