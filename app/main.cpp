@@ -1,0 +1,42 @@
+#include "licence/UnitmainLizenz.h"
+#include "practice/UnitMainQuorbel.h"
+#include "widgets/Application.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool haveDisplay()
+{
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int, char **argv)
+{
+    if (!haveDisplay()) {
+        std::fputs("quorbel: kein Bildschirm gefunden (DISPLAY ist nicht gesetzt).\n", stderr);
+        return 1;
+    }
+
+    // The program takes no options, Qt's own included: only the name is passed on.
+    static int argc = 1;
+    static char *args[] = { argv[0], nullptr };
+    Application application(argc, args);
+
+    TForm1 form1;
+    Form1 = &form1;
+
+    TFormLizenz formLizenz;
+    FormLizenz = &formLizenz;
+
+    form1.show();
+    return application.exec();
+}
