@@ -1,0 +1,213 @@
+#include "TestSupport.h"
+
+#include "licence/UnitmainLizenz.h"
+#include "practice/UnitMainQuorbel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+using namespace UnitMainQuorbel;
+
+namespace {
+
+const QStringList licenceLines = {
+    u"Lizenz"_qs,
+    u"----------"_qs,
+    u"Quorbel 1x1 ist geistiges Eigentum seiner Urheber, "_qs,
+    u"das Quorbel-Team. Alle Rechte vorbehalten. "_qs,
+    u""_qs,
+    u" "_qs,
+    u" "_qs,
+    u""_qs,
+    u" "_qs,
+    u" "_qs,
+    u""_qs,
+    u""_qs,
+    u""_qs,
+    u""_qs,
+    u"© 2026 das Quorbel-Team"_qs,
+    u"www.quorbel.example"_qs,
+    u"kontakt@quorbel.example"_qs,
+};
+
+// The main window and the licence dialog, created as the program creates them.
+struct Windows {
+    PictureFolder folder;
+    ErrorRecorder errors;
+    TForm1 form;
+    TFormLizenz licence;
+    QLabel *footer = form.findChild<QLabel *>("Label3");
+    QPlainTextEdit *memo = licence.findChild<QPlainTextEdit *>("Memo1");
+    QPushButton *close = licence.findChild<QPushButton *>("BtClose");
+
+    Windows()
+    {
+        resetDrillState();
+        Form1 = &form;
+        FormLizenz = &licence;
+        form.show();
+        if (!QTest::qWaitForWindowActive(&form))
+            qFatal("the main window did not become active");
+    }
+
+    // Clicks the footer and runs inModal inside the dialog's modal loop. The
+    // loop is always ended, also when inModal failed, so no test can hang.
+    bool openLicence(const std::function<void()> &inModal, const std::function<void()> &closeIt = {})
+    {
+        bool ran = false;
+        QTimer::singleShot(0, &licence, [&] {
+            if (QTest::qWaitForWindowActive(&licence)) {
+                ran = true;
+                inModal();
+            }
+            if (licence.isVisible()) {
+                if (closeIt)
+                    closeIt();
+                else
+                    QTest::mouseClick(close, Qt::LeftButton);
+            }
+            if (licence.isVisible())
+                licence.reject(); // closing failed: end the loop anyway
+        });
+        QTest::mouseClick(footer, Qt::LeftButton);
+        return ran;
+    }
+};
+
+} // namespace
+
+class TestLicence : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hiddenAtStart();
+    void footerOpensModalDialog();
+    void closeBox_data();
+    void closeBox();
+    void typedTextSurvives();
+    void runUntouchedByDialog();
+};
+
+void TestLicence::hiddenAtStart()
+{
+    Windows windows;
+    QVERIFY(!windows.licence.isVisible());
+    QCOMPARE(windows.footer->text(), licenceLines[14] + u" · "_qs + licenceLines[15]);
+    QCOMPARE(windows.footer->sizeHint().width() <= windows.footer->width(), true);
+}
+
+void TestLicence::footerOpensModalDialog()
+{
+    Windows windows;
+    QWidget *modal = nullptr;
+    QWidget *focus = nullptr;
+    QString title;
+    QRect frame;
+    QString text;
+    QString closeText;
+    bool mainWindowBlocked = false;
+
+    QVERIFY(windows.openLicence([&] {
+        modal = QApplication::activeModalWidget();
+        focus = QApplication::focusWidget();
+        title = windows.licence.windowTitle();
+        // The frame's size is known, and mended, only once the dialog is shown.
+        (void)QTest::qWaitFor(
+            [&] { return windows.licence.frameGeometry().size() == QSize(417, 303); }, 2000);
+        frame = windows.licence.frameGeometry();
+        text = windows.memo->toPlainText();
+        closeText = windows.close->text();
+        // A click on "Start", sent as the window system sends it, must not reach the main window.
+        auto *start = windows.form.findChild<QPushButton *>("BtStart");
+        QTest::mouseClick(windows.form.windowHandle(), Qt::LeftButton, {},
+            start->mapTo(&windows.form, start->rect().center()));
+        mainWindowBlocked = !windows.form.findChild<QPushButton *>("BtStop")->isVisible();
+    }));
+
+    QCOMPARE(modal, &windows.licence);
+    QVERIFY(mainWindowBlocked);
+    QCOMPARE(focus, windows.memo);
+    QCOMPARE(title, u"Lizenzbedingungen"_qs);
+    QCOMPARE(frame, QRect(192, 107, 417, 303));
+    QCOMPARE(text.split(u'\n'), licenceLines);
+    QCOMPARE(closeText, u"Schließen"_qs);
+    QVERIFY(!windows.licence.isVisible());
+    QCOMPARE(windows.memo->geometry(), QRect(8, 8, 393, 233));
+    QCOMPARE(windows.close->geometry(), QRect(328, 248, 75, 25));
+    QCOMPARE(windows.memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(windows.memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(windows.memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!windows.memo->isReadOnly());
+}
+
+void TestLicence::closeBox_data()
+{
+    QTest::addColumn<bool>("titleBar");
+    QTest::newRow("Schließen") << false;
+    QTest::newRow("title-bar close box") << true;
+}
+
+void TestLicence::closeBox()
+{
+    QFETCH(bool, titleBar);
+    Windows windows;
+    for (int time = 0; time < 2; ++time) {
+        QVERIFY(windows.openLicence([] {},
+            [&] {
+                if (titleBar)
+                    windows.licence.close();
+                else
+                    QTest::mouseClick(windows.close, Qt::LeftButton);
+            }));
+        QVERIFY(!windows.licence.isVisible());
+        QCOMPARE(FormLizenz, &windows.licence); // hidden, not destroyed
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+void TestLicence::typedTextSurvives()
+{
+    Windows windows;
+    QVERIFY(windows.openLicence([&] {
+        windows.memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(windows.memo, u" Gelesen: Ätsch!"_qs);
+    }));
+    QString reopened;
+    QVERIFY(windows.openLicence([&] { reopened = windows.memo->toPlainText(); }));
+    QCOMPARE(reopened, licenceLines.join(u'\n') + u" Gelesen: Ätsch!"_qs);
+}
+
+void TestLicence::runUntouchedByDialog()
+{
+    Windows windows;
+    auto *edit1 = windows.form.findChild<QLineEdit *>("Edit1");
+    auto *edit2 = windows.form.findChild<QLineEdit *>("Edit2");
+    auto *lb3 = windows.form.findChild<QLabel *>("Lb3");
+    QTest::mouseClick(windows.form.findChild<QPushButton *>("BtStart"), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClicks(edit1, QString::number(reihe * bild_nr));
+        QTest::keyClick(edit1, Qt::Key_Return);
+    }
+    QTest::keyClicks(edit1, u"1"_qs);
+    const int factor = bild_nr;
+    const QString caption = lb3->text();
+    QCOMPARE(QApplication::focusWidget(), edit1);
+
+    QVERIFY(windows.openLicence([&] { QTest::keyClicks(windows.memo, u"x"_qs); }));
+
+    QCOMPARE(bild_nr, factor);
+    QCOMPARE(lb3->text(), caption);
+    QCOMPARE(richtige, 3);
+    QCOMPARE(edit2->text(), u"3"_qs);
+    QCOMPARE(edit1->text(), u"1"_qs);
+    QTRY_COMPARE(QApplication::focusWidget(), edit1);
+    QVERIFY(windows.errors.messages.isEmpty());
+}
+
+QUORBEL_TEST_MAIN(TestLicence)
+#include "tst_licence.moc"

@@ -1,0 +1,365 @@
+#include "TestSupport.h"
+
+#include "practice/Bildkatalog.h"
+#include "widgets/BitmapFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Spelled out here rather than taken from the catalogue, so that a wrong name
+// in the catalogue shows up as a wrong file.
+QStringList expectedNames()
+{
+    QStringList names { QStringLiteral("bild_start_1x1.bmp"), QStringLiteral("00_re.bmp") };
+    for (int reihe = 2; reihe <= 10; ++reihe)
+        for (int faktor = 1; faktor <= 10; ++faktor)
+            names << QStringLiteral("1x1_%1_%2.bmp").arg(reihe).arg(faktor);
+    for (const char *richtige : { "05", "10", "15", "20", "25" })
+        names << QStringLiteral("bilder_richtige_%1.bmp").arg(QLatin1String(richtige));
+    return names;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// The boxes the main window shows the pictures in.
+QSize boxFor(const QString &name)
+{
+    if (name.startsWith(QLatin1String("1x1_")) || name == QLatin1String("00_re.bmp"))
+        return { 353, 377 };
+    return { 400, 220 };
+}
+
+QString picturePath(const QString &name)
+{
+    return QDir(builtPicturesDir()).filePath(name);
+}
+
+QString generatorPath()
+{
+    return QDir::cleanPath(builtPicturesDir() + QStringLiteral("/../pictures/generate_pictures"));
+}
+
+struct Blob {
+    int pixels = 0;
+    QPointF centre;
+    int height = 0;
+};
+
+// 4-connected regions of the pixels that `ink` picks.
+std::vector<Blob> blobs(const QImage &picture, const std::function<bool(const QColor &)> &ink)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int width = image.width();
+    std::vector<char> marked(std::size_t(width) * std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < width; ++x)
+            marked[std::size_t(y) * width + x] = ink(QColor(image.pixel(x, y)));
+
+    std::vector<Blob> found;
+    std::vector<QPoint> stack;
+    for (int start = 0; start < int(marked.size()); ++start) {
+        if (!marked[start])
+            continue;
+        marked[start] = 0;
+        stack.push_back(QPoint(start % width, start / width));
+        Blob blob;
+        QPointF sum;
+        int top = image.height();
+        int bottom = -1;
+        while (!stack.empty()) {
+            const QPoint p = stack.back();
+            stack.pop_back();
+            ++blob.pixels;
+            sum += p;
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+            for (const QPoint step : { QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1) }) {
+                const QPoint q = p + step;
+                if (!image.rect().contains(q) || !marked[std::size_t(q.y()) * width + q.x()])
+                    continue;
+                marked[std::size_t(q.y()) * width + q.x()] = 0;
+                stack.push_back(q);
+            }
+        }
+        blob.centre = sum / blob.pixels;
+        blob.height = bottom - top + 1;
+        found.push_back(blob);
+    }
+    return found;
+}
+
+// How many blobs stand in each row, top to bottom. A blob starts a new row
+// when its centre is more than half a blob below the row's first centre.
+QList<int> rowCounts(std::vector<Blob> found)
+{
+    std::sort(
+        found.begin(), found.end(), [](const Blob &a, const Blob &b) { return a.centre.y() < b.centre.y(); });
+    QList<int> rows;
+    qreal rowTop = 0;
+    for (const Blob &blob : found) {
+        if (rows.isEmpty() || blob.centre.y() - rowTop > blob.height / 2.0) {
+            rows << 0;
+            rowTop = blob.centre.y();
+        }
+        ++rows.last();
+    }
+    return rows;
+}
+
+// The counters are the only strongly coloured marks on an exercise picture.
+bool isCounter(const QColor &colour)
+{
+    return colour.hsvSaturation() >= 128 && colour.value() >= 60;
+}
+
+// The stars are the only golden yellow on a reward picture.
+bool isStar(const QColor &colour)
+{
+    const int hue = colour.hsvHue();
+    return hue >= 35 && hue <= 60 && colour.hsvSaturation() >= 150 && colour.value() >= 200;
+}
+
+QImage load(const QString &name)
+{
+    try {
+        return BitmapFile::read(picturePath(name));
+    } catch (const PictureError &error) {
+        qWarning("%s", qPrintable(error.message()));
+        return {};
+    }
+}
+
+QMap<QString, QByteArray> contents(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name :
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+Run runGenerator(const QStringList &arguments)
+{
+    // Qt complains on stderr when it has no runtime folder; give it one, so
+    // that only the generator's own words are left there.
+    static QTemporaryDir runtime;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    process.setProcessEnvironment(environment);
+    process.start(generatorPath(), arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { process.exitCode(), process.readAllStandardError() };
+}
+
+} // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void theSetHasExactlyTheExpectedNames();
+    void everyPictureDecodesAndFillsItsBox_data();
+    void everyPictureDecodesAndFillsItsBox();
+
+    void exerciseShowsFaktorRowsOfReiheCounters_data();
+    void exerciseShowsFaktorRowsOfReiheCounters();
+    void swappedFactorsGiveDifferentPictures();
+    void rewardShowsItsNumberOfStars_data();
+    void rewardShowsItsNumberOfStars();
+
+    void generatorDrawsTheSameBytesEveryRun();
+    void generatorFailsWithOneLine_data();
+    void generatorFailsWithOneLine();
+};
+
+void TestPictures::initTestCase()
+{
+    QVERIFY2(QFileInfo(builtPicturesDir()).isDir(), qPrintable(builtPicturesDir()));
+    QVERIFY2(QFileInfo(generatorPath()).isExecutable(), qPrintable(generatorPath()));
+}
+
+void TestPictures::theSetHasExactlyTheExpectedNames()
+{
+    const QStringList expected = sorted(expectedNames());
+    QCOMPARE(expected.size(), 97);
+
+    QStringList present
+        = QDir(builtPicturesDir())
+              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(present.removeOne(QStringLiteral(".generated")));
+    QCOMPARE(sorted(present), expected);
+
+    QStringList catalogue = Bildkatalog::alleBilder();
+    QCOMPARE(catalogue.removeDuplicates(), 0);
+    QCOMPARE(sorted(catalogue), expected);
+}
+
+void TestPictures::everyPictureDecodesAndFillsItsBox_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : expectedNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Drawn to fill its box exactly: the window crops anything larger.
+void TestPictures::everyPictureDecodesAndFillsItsBox()
+{
+    QFETCH(QString, name);
+    QImage strict;
+    try {
+        strict = BitmapFile::read(picturePath(name));
+    } catch (const PictureError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(strict.size(), boxFor(name));
+
+    const QImage plain(picturePath(name));
+    QVERIFY(!plain.isNull());
+    QCOMPARE(plain.size(), boxFor(name));
+}
+
+void TestPictures::exerciseShowsFaktorRowsOfReiheCounters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("reihe");
+    QTest::addColumn<int>("faktor");
+    QTest::newRow("00_re") << QStringLiteral("00_re.bmp") << 0 << 0;
+    for (int reihe = 2; reihe <= 10; ++reihe) {
+        for (int faktor = 1; faktor <= 10; ++faktor) {
+            const QString name = QStringLiteral("1x1_%1_%2.bmp").arg(reihe).arg(faktor);
+            QTest::newRow(qPrintable(name)) << name << reihe << faktor;
+        }
+    }
+}
+
+void TestPictures::exerciseShowsFaktorRowsOfReiheCounters()
+{
+    QFETCH(QString, name);
+    QFETCH(int, reihe);
+    QFETCH(int, faktor);
+    const QImage picture = load(name);
+    QVERIFY(!picture.isNull());
+
+    const std::vector<Blob> counters = blobs(picture, isCounter);
+    QCOMPARE(int(counters.size()), reihe * faktor);
+    QCOMPARE(rowCounts(counters), QList<int>(faktor, reihe));
+}
+
+void TestPictures::swappedFactorsGiveDifferentPictures()
+{
+    for (int reihe = 2; reihe <= 10; ++reihe) {
+        for (int faktor = reihe + 1; faktor <= 10; ++faktor) {
+            const QImage one = load(QStringLiteral("1x1_%1_%2.bmp").arg(reihe).arg(faktor));
+            const QImage other = load(QStringLiteral("1x1_%1_%2.bmp").arg(faktor).arg(reihe));
+            QVERIFY(!one.isNull() && !other.isNull());
+            QVERIFY2(one != other, qPrintable(QStringLiteral("%1 x %2").arg(reihe).arg(faktor)));
+        }
+    }
+}
+
+void TestPictures::rewardShowsItsNumberOfStars_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("stars");
+    for (int stars = 5; stars <= 25; stars += 5) {
+        const QString name = QStringLiteral("bilder_richtige_%1.bmp").arg(stars, 2, 10, QLatin1Char('0'));
+        QTest::newRow(qPrintable(name)) << name << stars;
+    }
+}
+
+void TestPictures::rewardShowsItsNumberOfStars()
+{
+    QFETCH(QString, name);
+    QFETCH(int, stars);
+    const QImage picture = load(name);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(int(blobs(picture, isStar).size()), stars);
+}
+
+void TestPictures::generatorDrawsTheSameBytesEveryRun()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    // Folders that do not exist yet: the generator makes them.
+    const QString first = scratch.filePath(QStringLiteral("first/bilder"));
+    const QString second = scratch.filePath(QStringLiteral("second/bilder"));
+    QCOMPARE(runGenerator({ first }).exitCode, 0);
+    QCOMPARE(runGenerator({ second }).exitCode, 0);
+
+    const QMap<QString, QByteArray> once = contents(first);
+    QCOMPARE(sorted(once.keys()), sorted(expectedNames()));
+    QVERIFY(once == contents(second));
+
+    QMap<QString, QByteArray> built = contents(builtPicturesDir());
+    built.remove(QStringLiteral(".generated"));
+    QVERIFY(once == built);
+}
+
+void TestPictures::generatorFailsWithOneLine_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mentioned");
+    QTest::newRow("no folder given") << QString() << QStringList() << QStringLiteral("usage");
+    QTest::newRow("two folders given")
+        << QString() << QStringList { QStringLiteral("a"), QStringLiteral("b") } << QStringLiteral("usage");
+    QTest::newRow("folder inside a plain file")
+        << QStringLiteral("plain file") << QStringList { QStringLiteral("%1/plain/bilder") }
+        << QStringLiteral("%1/plain/bilder");
+    QTest::newRow("folder in the way of a picture")
+        << QStringLiteral("folder named 00_re.bmp") << QStringList { QStringLiteral("%1/bilder") }
+        << QStringLiteral("00_re.bmp");
+}
+
+void TestPictures::generatorFailsWithOneLine()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mentioned);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    if (setup == QLatin1String("plain file")) {
+        QFile plain(scratch.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    } else if (setup == QLatin1String("folder named 00_re.bmp")) {
+        QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("bilder/00_re.bmp")));
+    }
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("%1"), scratch.path());
+    mentioned.replace(QLatin1String("%1"), scratch.path());
+
+    const Run run = runGenerator(arguments);
+    QVERIFY(run.exitCode > 0);
+    QVERIFY2(run.errors.endsWith('\n') && run.errors.count('\n') == 1, run.errors.constData());
+    QVERIFY2(QString::fromLocal8Bit(run.errors).contains(mentioned), run.errors.constData());
+}
+
+QUORBEL_TEST_MAIN(TestPictures)
+#include "tst_pictures.moc"
