@@ -66,6 +66,67 @@ echo "ok: window ' Quorbel' at 871,200, 603x670"
 screen_matches bilder/bild_start_1x1.bmp 16 280 400 220 yes || fail "the start picture is not on screen"
 echo "ok: the start picture is on screen"
 
+# exercise_factor: the factor of the exercise on screen, told by its picture
+# in Image2 (table 2), or nothing if no exercise picture is shown.
+exercise_factor() {
+    local f file diff
+    import -window "$wid" shot.png 2>/dev/null
+    convert shot.png -crop 353x377+128+48 +repage crop.png
+    for f in 0 1 2 3 4 5 6 7 8 9 10; do
+        file=bilder/1x1_2_$f.bmp
+        [ "$f" = 0 ] && file=bilder/00_re.bmp
+        diff=$(compare -metric AE crop.png "$file" null: 2>&1)
+        if [ "$diff" = 0 ]; then
+            echo "$f"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Space on the focused "Start" begins a run of the table chosen, 1x2.
+xdotool windowfocus --sync "$wid"
+xdotool key --window "$wid" space
+factor=
+for _ in $(seq 50); do
+    factor=$(exercise_factor) && break
+    sleep 0.1
+done
+[ -n "$factor" ] || fail "Space did not bring an exercise picture of table 2"
+[ "$(pixel_colour 570 478)" = "#FFFF00" ] || fail "the answer box is not yellow: $(pixel_colour 570 478)"
+echo "ok: Space started a run: exercise $factor · 2 with its picture and the yellow answer box"
+
+# Five right answers, typed, bring the first reward.
+for count in 1 2 3 4 5; do
+    factor=
+    for _ in $(seq 50); do
+        factor=$(exercise_factor) && break
+        sleep 0.1
+    done
+    [ -n "$factor" ] || fail "no exercise on screen before answer $count"
+    xdotool type --window "$wid" --delay 20 "$((factor * 2))"
+    xdotool key --window "$wid" Return
+    sleep 0.3
+done
+screen_matches bilder/bilder_richtige_05.bmp 16 280 400 220 yes || fail "five typed right answers did not bring the first reward"
+echo "ok: five typed right answers brought the reward picture"
+
+# The footer opens the licence dialog; its close box closes it.
+xdotool mousemove --window "$wid" 120 622 click 1
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+[ -n "$dialog" ] || fail "a click on the footer did not open 'Lizenzbedingungen'"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+[ "$X,$Y ${WIDTH}x$HEIGHT" = "192,107 417x303" ] || fail "the licence dialog is at $X,$Y ${WIDTH}x$HEIGHT"
+echo "ok: the footer opened 'Lizenzbedingungen' at 192,107, 417x303"
+"$closer" "$dialog" || fail "could not send the close request to the dialog"
+for _ in $(seq 50); do
+    [ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] && break
+    sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] || fail "the licence dialog did not close"
+kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
+echo "ok: the licence dialog closed and the program goes on"
+
 "$closer" "$wid" || fail "could not send the close request"
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
