@@ -1,103 +1,12 @@
-#include "TestSupport.h"
+#include "DrillFixture.h"
 
 #include "practice/Bildkatalog.h"
-#include "practice/UnitMainQuorbel.h"
-#include "widgets/PictureBox.h"
-#include "widgets/RadioGroup.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include <array>
 #include <cmath>
 #include <limits>
 
 using namespace UnitMainQuorbel;
-
-namespace {
-
-enum class Screen { Start, Exercise, Reward, Final };
-
-// Which controls each screen shows; the footer is on all of them.
-QSet<QString> visibleOn(Screen screen)
-{
-    switch (screen) {
-    case Screen::Start:
-        return { "Image1", "RadioGroup1", "BtStart", "Label3" };
-    case Screen::Exercise:
-        return { "Image2", "BtStop", "Label1", "Edit2", "Lb3", "Lb4", "Lb5", "Lb6", "Edit1", "Label3" };
-    case Screen::Reward:
-        return { "Image1", "BtStart", "BtStop", "Label1", "Edit2", "Label3" };
-    case Screen::Final:
-        return { "Image1", "BtStart", "Label3" };
-    }
-    return {};
-}
-
-// The main window with a fresh picture set, driven through its widgets.
-struct Drill {
-    PictureFolder folder;
-    ErrorRecorder errors;
-    TForm1 form;
-    QLineEdit *edit1 = form.findChild<QLineEdit *>("Edit1");
-    QLineEdit *edit2 = form.findChild<QLineEdit *>("Edit2");
-    QPushButton *start = form.findChild<QPushButton *>("BtStart");
-    QPushButton *stop = form.findChild<QPushButton *>("BtStop");
-    QLabel *lb3 = form.findChild<QLabel *>("Lb3");
-    QLabel *lb5 = form.findChild<QLabel *>("Lb5");
-    RadioGroup *tables = form.findChild<RadioGroup *>("RadioGroup1");
-    PictureBox *image1 = form.findChild<PictureBox *>("Image1");
-    PictureBox *image2 = form.findChild<PictureBox *>("Image2");
-
-    Drill()
-    {
-        resetDrillState();
-        form.show();
-        if (!QTest::qWaitForWindowActive(&form))
-            qFatal("the main window did not become active");
-    }
-
-    QSet<QString> visible() const
-    {
-        QSet<QString> names;
-        for (QWidget *w : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible())
-                names << w->objectName();
-        return names;
-    }
-
-    void chooseTable(int item)
-    {
-        auto *button = tables->findChild<QRadioButton *>(QStringLiteral("item%1").arg(item));
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    }
-
-    void clickStart() { QTest::mouseClick(start, Qt::LeftButton); }
-    void clickStop() { QTest::mouseClick(stop, Qt::LeftButton); }
-
-    // Types over whatever the box holds, as a child who clears it first.
-    void answer(const QString &text)
-    {
-        edit1->selectAll();
-        QTest::keyClick(edit1, Qt::Key_Backspace);
-        QTest::keyClicks(edit1, text);
-        QTest::keyClick(edit1, Qt::Key_Return);
-    }
-
-    QString rightAnswer() const { return QString::number(reihe * bild_nr); }
-    QString wrongAnswer() const { return QString::number(reihe * bild_nr + 1); }
-
-    QImage picture(const QString &name) const { return QImage(folder.file(name)); }
-};
-
-#define VERIFY_SCREEN(drill, screen)                                                                         \
-    do {                                                                                                     \
-        QCOMPARE((drill).visible(), visibleOn(screen));                                                      \
-    } while (false)
-
-} // namespace
 
 class TestDrill : public QObject {
     Q_OBJECT
