@@ -90,6 +90,56 @@ namespace {
 
     enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
+    // Qt's reader clips runs that pass the edge of the picture, and fills what a
+    // short or endless stream leaves out with whatever is in memory. So we walk the
+    // stream first and refuse any that does not draw inside the picture and end.
+    // Returns the reason, or an empty string for a sound stream.
+    QString runLengthFault(const QByteArray &bytes, qint64 at, qint64 width, qint64 height, bool fourBit)
+    {
+        const qint64 end = bytes.size();
+        qint64 x = 0;
+        qint64 y = 0;
+        const auto byteAt = [&](qint64 i) { return quint8(bytes[i]); };
+        while (at + 2 <= end) {
+            const int count = byteAt(at);
+            const int code = byteAt(at + 1);
+            at += 2;
+            if (count > 0) {
+                if (y >= height || x + count > width)
+                    return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
+                x += count;
+                continue;
+            }
+            switch (code) {
+            case 0: // end of line
+                x = 0;
+                ++y;
+                break;
+            case 1: // end of picture
+                return {};
+            case 2: // move right and up
+                if (at + 2 > end)
+                    return QStringLiteral("die lauflängenkodierten Daten brechen ab");
+                x += byteAt(at);
+                y += byteAt(at + 1);
+                at += 2;
+                if (x > width || y >= height)
+                    return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
+                break;
+            default: { // a group of literal pixels, padded to a whole word
+                if (y >= height || x + code > width)
+                    return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
+                const qint64 dataBytes = fourBit ? (code + 1) / 2 : code;
+                at += (dataBytes + 1) / 2 * 2;
+                if (at > end)
+                    return QStringLiteral("die lauflängenkodierten Daten brechen ab");
+                x += code;
+            }
+            }
+        }
+        return QStringLiteral("die lauflängenkodierten Daten brechen ab");
+    }
+
 } // namespace
 
 QImage read(const QString &path)
@@ -218,7 +268,7 @@ QImage decode(const QByteArray &bytes, const QString &path)
     case Rgb:
     case BitFields: {
         if (compression == BitFields && bitsPerPixel != 16 && bitsPerPixel != 32)
-            throw PictureError(path, QStringLiteral("die Kompression passt nicht zur Farbtiefe"));
+            throw PictureError(path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
         const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
         if (offBits + rowBytes * height > length)
             throw PictureError(path, QStringLiteral("die Bilddaten sind unvollständig"));
@@ -227,7 +277,10 @@ QImage decode(const QByteArray &bytes, const QString &path)
     case Rle8:
     case Rle4:
         if (topDown || bitsPerPixel != (compression == Rle8 ? 8 : 4))
-            throw PictureError(path, QStringLiteral("die Kompression passt nicht zur Farbtiefe"));
+            throw PictureError(path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
+        if (const QString fault = runLengthFault(bytes, offBits, width, height, compression == Rle4);
+            !fault.isEmpty())
+            throw PictureError(path, fault);
         break;
     default:
         throw PictureError(path, QStringLiteral("nicht unterstützte Kompression (%1)").arg(compression));

@@ -1,0 +1,141 @@
+#include "BrokenBitmaps.h"
+
+#include <QtEndian>
+
+namespace BrokenBitmaps {
+namespace {
+
+    void put16(QByteArray &b, quint16 v)
+    {
+        b.append(char(v & 0xff)).append(char(v >> 8));
+    }
+
+    void put32(QByteArray &b, quint32 v)
+    {
+        put16(b, quint16(v & 0xffff));
+        put16(b, quint16(v >> 16));
+    }
+
+    QByteArray rowPadded24(int width, int height)
+    {
+        const int rowBytes = (width * 24 + 31) / 32 * 4;
+        QByteArray pixels;
+        for (int y = 0; y < height; ++y) {
+            QByteArray row(rowBytes, '\0');
+            for (int x = 0; x < width; ++x) {
+                row[3 * x] = char(40 * x);
+                row[3 * x + 1] = char(40 * y);
+                row[3 * x + 2] = char(200);
+            }
+            pixels += row;
+        }
+        return pixels;
+    }
+
+} // namespace
+
+QByteArray bitmap(const Header &header, const QByteArray &pixels)
+{
+    const int paletteEntries = header.bitsPerPixel <= 8
+        ? (header.paletteCount && header.paletteCount <= 256 ? int(header.paletteCount)
+                                                             : 1 << header.bitsPerPixel)
+        : 0;
+    QByteArray info;
+    put32(info, 40);
+    put32(info, quint32(header.width));
+    put32(info, quint32(header.height));
+    put16(info, 1);
+    put16(info, header.bitsPerPixel);
+    put32(info, header.compression);
+    put32(info, quint32(pixels.size()));
+    put32(info, 2835);
+    put32(info, 2835);
+    put32(info, header.paletteCount);
+    put32(info, 0);
+    for (int i = 0; i < paletteEntries; ++i)
+        put32(info, quint32(0x010101 * (i & 0xff)));
+
+    QByteArray file("BM");
+    const quint32 offset = 14 + quint32(info.size());
+    put32(file, offset + quint32(pixels.size()));
+    put32(file, 0);
+    put32(file, offset);
+    return file + info + pixels;
+}
+
+QByteArray wholeBitmap(int width, int height)
+{
+    return bitmap({ width, height, 24, 0, 0 }, rowPadded24(width, height));
+}
+
+QByteArray wholeRle8()
+{
+    // Four rows of four: a run of 4, an absolute group of 4, two runs, and the end.
+    const QByteArray rle = QByteArray::fromHex("0401 0000"
+                                               "0004 01020304 0000"
+                                               "0205 0206 0000"
+                                               "0407 0001");
+    return bitmap({ 4, 4, 8, 1, 8 }, rle);
+}
+
+QByteArray withMatchingSize(QByteArray bytes)
+{
+    if (bytes.size() >= 6)
+        qToLittleEndian<quint32>(quint32(bytes.size()), bytes.data() + 2);
+    return bytes;
+}
+
+QList<Case> cases()
+{
+    const QByteArray whole = wholeBitmap(8, 8);
+    const int rowBytes = 8 * 3;
+
+    QByteArray wrongSignature = whole;
+    wrongSignature[1] = 'X';
+
+    QByteArray headerPastFile = whole;
+    qToLittleEndian<quint32>(0x7fffffff, headerPastFile.data() + 14);
+
+    QByteArray offsetPastFile = whole;
+    qToLittleEndian<quint32>(quint32(whole.size() + 100), offsetPastFile.data() + 10);
+
+    QByteArray paletteCut = bitmap({ 8, 8, 8, 0, 200 }, QByteArray(64, '\0'));
+    qToLittleEndian<quint32>(14 + 40 + 16, paletteCut.data() + 10);
+
+    QByteArray badDepth = whole;
+    qToLittleEndian<quint16>(7, badDepth.data() + 28);
+
+    return {
+        { "zero bytes", QByteArray() },
+        { "only the signature", QByteArray("BM") },
+        { "cut header", whole.left(20) },
+        { "cut pixel rows", whole.left(whole.size() - 3 * rowBytes) },
+        { "cut pixel rows, size mended", withMatchingSize(whole.left(whole.size() - 3 * rowBytes)) },
+        { "longer than declared", whole + QByteArray(64, 'x') },
+        { "wrong signature", wrongSignature },
+        { "text named .bmp", QByteArray("Das ist kein Bild, nur Text.\n") },
+        { "header size past the file", headerPastFile },
+        { "pixel offset past the file", offsetPastFile },
+        { "unknown colour depth", badDepth },
+        { "zero width", bitmap({ 0, 8, 24, 0, 0 }, QByteArray(64, '\0')) },
+        { "zero height", bitmap({ 8, 0, 24, 0, 0 }, QByteArray(64, '\0')) },
+        { "negative width", bitmap({ -8, 8, 24, 0, 0 }, QByteArray(8 * rowBytes, '\0')) },
+        { "huge 60000 x 60000", bitmap({ 60000, 60000, 24, 0, 0 }, QByteArray(64, '\0')) },
+        { "huge 1 x 2000000000", bitmap({ 1, 2000000000, 24, 0, 0 }, QByteArray(64, '\0')) },
+        { "huge palette count", bitmap({ 8, 8, 8, 0, 0xffffffffu }, QByteArray(64, '\0')) },
+        { "palette past the pixel offset", paletteCut },
+        { "run-length run past the row", bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("c801 0000 0001")) },
+        { "run-length absolute group past the row",
+            bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("0010 0102030405060708090a0b0c0d0e0f10 0001")) },
+        { "run-length delta past the image",
+            bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("0002 0040 0101 0001")) },
+        { "run-length rows past the image",
+            bitmap({ 4, 2, 8, 1, 8 }, QByteArray::fromHex("0401 0000 0401 0000 0401 0000 0401 0001")) },
+        { "run-length data cut short", bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("0401 0000 00")) },
+        { "run-length without an end", bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("0401 0000")) },
+        { "run-length top-down", bitmap({ 4, -4, 8, 1, 8 }, QByteArray::fromHex("0401 0001")) },
+        { "run-length 4 past the row", bitmap({ 4, 4, 4, 2, 16 }, QByteArray::fromHex("4012 0000 0001")) },
+    };
+}
+
+} // namespace BrokenBitmaps

@@ -1,0 +1,194 @@
+#include "BrokenBitmaps.h"
+#include "DrillFixture.h"
+
+#include "practice/Bildkatalog.h"
+#include "widgets/BitmapFile.h"
+
+#include <QElapsedTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace UnitMainQuorbel;
+
+namespace {
+
+enum class Role { Start, Exercise, Reward };
+
+// The files a role reads: the start picture, every exercise picture of
+// table 2 (so that whichever factor is drawn hits one), or the first reward.
+QStringList filesFor(Role role)
+{
+    switch (role) {
+    case Role::Start:
+        return { Bildkatalog::startBild() };
+    case Role::Exercise: {
+        QStringList names { Bildkatalog::nullBild() };
+        for (int f = 1; f <= 10; ++f)
+            names << Bildkatalog::uebungsBild(2, f);
+        return names;
+    }
+    case Role::Reward:
+        return { Bildkatalog::belohnungsBild(5) };
+    }
+    return {};
+}
+
+// Puts a broken thing under a picture's name: bytes, or one of the file
+// system's traps ("directory", "named pipe", "dangling link").
+void spoil(PictureFolder &folder, const QString &name, const QString &trap, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(folder.file(name));
+    folder.remove(name);
+    if (trap.isEmpty())
+        folder.write(name, bytes);
+    else if (trap == "directory")
+        QDir().mkpath(folder.file(name));
+    else if (trap == "named pipe")
+        ::mkfifo(path.constData(), 0600);
+    else if (trap == "dangling link")
+        ::symlink("nirgendwo.bmp", path.constData());
+}
+
+} // namespace
+
+class TestHardening : public QObject {
+    Q_OBJECT
+
+private slots:
+    void soundRunLengthPicturesLoad();
+    void brokenPicture_data();
+    void brokenPicture();
+    void folderGoneAndBack();
+};
+
+void TestHardening::soundRunLengthPicturesLoad()
+{
+    // The checks that refuse broken run-length data must let sound data through.
+    const QImage image = BitmapFile::decode(BrokenBitmaps::wholeRle8(), u"rle8.bmp"_qs);
+    QCOMPARE(image.size(), QSize(4, 4));
+    QCOMPARE(BitmapFile::decode(BrokenBitmaps::wholeBitmap(5, 3), u"rgb.bmp"_qs).size(), QSize(5, 3));
+}
+
+void TestHardening::brokenPicture_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("trap");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QList<std::pair<Role, const char *>> roles
+        = { { Role::Start, "start" }, { Role::Exercise, "exercise" }, { Role::Reward, "reward" } };
+    for (const auto &[role, roleName] : roles) {
+        for (const BrokenBitmaps::Case &broken : BrokenBitmaps::cases())
+            QTest::addRow("%s: %s", roleName, broken.name) << int(role) << QString() << broken.bytes;
+        for (const char *trap : { "directory", "named pipe", "dangling link" })
+            QTest::addRow("%s: %s", roleName, trap) << int(role) << QString::fromLatin1(trap) << QByteArray();
+    }
+}
+
+void TestHardening::brokenPicture()
+{
+    QFETCH(int, role);
+    QFETCH(QString, trap);
+    QFETCH(QByteArray, bytes);
+    const Role spoiled = Role(role);
+    const QStringList names = filesFor(spoiled);
+
+    QElapsedTimer clock;
+    qint64 loadTime = 0;
+    if (spoiled == Role::Start) {
+        clock.start();
+        Drill drill([&](PictureFolder &folder) { spoil(folder, names.first(), trap, bytes); });
+        loadTime = clock.elapsed();
+        QCOMPARE(drill.errors.messages.size(), 1);
+        QVERIFY2(drill.errors.messages.first().contains(PictureFolder::programPath(names.first())),
+            qPrintable(drill.errors.messages.first()));
+        QVERIFY(drill.image1->picture().isNull());
+        VERIFY_SCREEN(drill, Screen::Start);
+        drill.clickStart();
+        VERIFY_SCREEN(drill, Screen::Exercise);
+        QCOMPARE(drill.errors.messages.size(), 1);
+    } else if (spoiled == Role::Exercise) {
+        Drill drill;
+        for (const QString &name : names)
+            spoil(drill.folder, name, trap, bytes);
+        clock.start();
+        drill.clickStart();
+        loadTime = clock.elapsed();
+        QCOMPARE(drill.errors.messages.size(), 1);
+        QVERIFY2(drill.errors.messages.first().contains(bild_tabelle[2][bild_nr]),
+            qPrintable(drill.errors.messages.first()));
+        QVERIFY(drill.image2->picture().isNull());
+        VERIFY_SCREEN(drill, Screen::Exercise);
+        QCOMPARE(drill.lb3->text(), QString::number(bild_nr));
+        drill.answer(drill.rightAnswer());
+        QCOMPARE(richtige, 1);
+    } else {
+        Drill drill;
+        spoil(drill.folder, names.first(), trap, bytes);
+        const QImage startPicture = drill.image1->picture();
+        drill.clickStart();
+        for (int i = 0; i < 4; ++i)
+            drill.answer(drill.rightAnswer());
+        QVERIFY(drill.errors.messages.isEmpty());
+        clock.start();
+        drill.answer(drill.rightAnswer());
+        loadTime = clock.elapsed();
+        QCOMPARE(drill.errors.messages.size(), 1);
+        QVERIFY2(drill.errors.messages.first().contains(PictureFolder::programPath(names.first())),
+            qPrintable(drill.errors.messages.first()));
+        QCOMPARE(drill.image1->picture(), startPicture);
+        VERIFY_SCREEN(drill, Screen::Reward);
+        QCOMPARE(richtige, 5);
+    }
+    QVERIFY2(loadTime < 500, qPrintable(QStringLiteral("%1 ms").arg(loadTime)));
+}
+
+void TestHardening::folderGoneAndBack()
+{
+    Drill drill;
+    QDir work(QDir::currentPath());
+    drill.clickStart();
+    drill.answer(drill.rightAnswer());
+    drill.answer(drill.rightAnswer());
+    const QImage lastShown = drill.image2->picture();
+    QVERIFY(!lastShown.isNull());
+    QVERIFY(drill.errors.messages.isEmpty());
+
+    QVERIFY(work.rename(u"bilder"_qs, u"bilder.weg"_qs));
+    for (int count = 3; count <= 4; ++count) {
+        drill.answer(drill.rightAnswer());
+        QCOMPARE(richtige, count);
+        QCOMPARE(drill.lb3->text(), QString::number(bild_nr));
+        QCOMPARE(drill.image2->picture(), lastShown);
+        VERIFY_SCREEN(drill, Screen::Exercise);
+    }
+    QCOMPARE(drill.errors.messages.size(), 2);
+    drill.answer(drill.rightAnswer()); // the first reward, without its picture
+    VERIFY_SCREEN(drill, Screen::Reward);
+    QCOMPARE(drill.errors.messages.size(), 3);
+    drill.clickStart();
+    QCOMPARE(drill.errors.messages.size(), 4);
+    QVERIFY(drill.errors.messages.last().contains(bild_tabelle[2][bild_nr]));
+
+    QVERIFY(work.rename(u"bilder.weg"_qs, u"bilder"_qs));
+    drill.answer(drill.rightAnswer());
+    QCOMPARE(richtige, 6);
+    QCOMPARE(drill.errors.messages.size(), 4);
+    QCOMPARE(drill.image2->picture(), QImage(bild_tabelle[2][bild_nr]));
+
+    // Stop while the folder is gone, then once it is back.
+    QVERIFY(work.rename(u"bilder"_qs, u"bilder.weg"_qs));
+    drill.clickStop();
+    VERIFY_SCREEN(drill, Screen::Start);
+    QCOMPARE(richtige, 0);
+    QCOMPARE(drill.errors.messages.size(), 5);
+    QVERIFY(work.rename(u"bilder.weg"_qs, u"bilder"_qs));
+    drill.clickStart();
+    drill.clickStop();
+    QCOMPARE(drill.errors.messages.size(), 5);
+    QCOMPARE(drill.image1->picture(), drill.picture(Bildkatalog::startBild()));
+}
+
+QUORBEL_TEST_MAIN(TestHardening)
+#include "tst_hardening.moc"
