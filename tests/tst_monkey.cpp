@@ -1,0 +1,168 @@
+#include "DrillFixture.h"
+
+#include <QWindow>
+
+#include <optional>
+#include <random>
+
+using namespace UnitMainQuorbel;
+
+namespace {
+
+constexpr std::uint32_t monkeySeed = 20261216;
+constexpr int monkeyEvents = 20'000;
+
+enum class Event { Digit, AnswerDigit, Letter, Backspace, Enter, Space, Tab, ClickStart, ClickStop };
+
+const char *eventName(Event event)
+{
+    switch (event) {
+    case Event::Digit:
+        return "digit";
+    case Event::AnswerDigit:
+        return "digit of the right answer";
+    case Event::Letter:
+        return "letter";
+    case Event::Backspace:
+        return "Backspace";
+    case Event::Enter:
+        return "Enter";
+    case Event::Space:
+        return "Space";
+    case Event::Tab:
+        return "Tab";
+    case Event::ClickStart:
+        return "click on Start/Weiter";
+    case Event::ClickStop:
+        return "click on Stop";
+    }
+    return "?";
+}
+
+std::optional<Screen> screenOf(const QSet<QString> &visible)
+{
+    for (Screen screen : { Screen::Start, Screen::Exercise, Screen::Reward, Screen::Final })
+        if (visible == visibleOn(screen))
+            return screen;
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestMonkey : public QObject {
+    Q_OBJECT
+
+private slots:
+    void randomEvents();
+};
+
+// Random keys and clicks, sent through the window system as a child's would
+// be, so that focus and visibility decide where each one lands.
+void TestMonkey::randomEvents()
+{
+    Drill drill;
+    QWindow *window = drill.form.windowHandle();
+    std::mt19937 random(monkeySeed);
+    // Weights: mostly typing and Enter, with the right answer often enough
+    // that runs reach their rewards and their end.
+    std::discrete_distribution<int> pick({ 12, 40, 4, 5, 25, 1, 0.3, 8, 0.3 });
+
+    const auto clickAt = [&](QWidget *button) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&drill.form, button->rect().center()));
+    };
+    const auto key = [&](Qt::Key k, char text = 0) {
+        QTest::keyClick(window, k, Qt::NoModifier, -1);
+        Q_UNUSED(text);
+    };
+
+    int finals = 0;
+    int rewards = 0;
+    for (int i = 0; i < monkeyEvents; ++i) {
+        const Event event = Event(pick(random));
+        const int before = richtige;
+        const std::optional<Screen> screenBefore = screenOf(drill.visible());
+        const bool stopVisible = drill.stop->isVisible();
+        const bool rightInBox = screenBefore == Screen::Exercise && QApplication::focusWidget() == drill.edit1
+            && zahl_aus_text(drill.edit1->text()) == reihe * bild_nr;
+
+        switch (event) {
+        case Event::Digit:
+            key(Qt::Key(Qt::Key_0 + int(random() % 10)));
+            break;
+        case Event::AnswerDigit: {
+            const QString answer = QString::number(reihe * bild_nr);
+            const QString typed = drill.edit1->hasSelectedText() ? QString() : drill.edit1->text();
+            if (answer.startsWith(typed) && typed.size() < answer.size())
+                key(Qt::Key(Qt::Key_0 + answer[typed.size()].digitValue()));
+            else
+                key(Qt::Key_Backspace);
+            break;
+        }
+        case Event::Letter:
+            key(Qt::Key(Qt::Key_A + int(random() % 26)));
+            break;
+        case Event::Backspace:
+            key(Qt::Key_Backspace);
+            break;
+        case Event::Enter:
+            key(Qt::Key_Return);
+            break;
+        case Event::Space:
+            key(Qt::Key_Space);
+            break;
+        case Event::Tab:
+            key(Qt::Key_Tab);
+            break;
+        case Event::ClickStart:
+            clickAt(drill.start);
+            break;
+        case Event::ClickStop:
+            clickAt(drill.stop);
+            break;
+        }
+
+        QCoreApplication::processEvents();
+
+        const auto where = [&] {
+            return QStringLiteral("seed %1, event %2 (%3), count %4 -> %5")
+                .arg(monkeySeed)
+                .arg(i)
+                .arg(QLatin1String(eventName(event)))
+                .arg(before)
+                .arg(richtige);
+        };
+        const std::optional<Screen> screen = screenOf(drill.visible());
+        if (!screen)
+            QFAIL(qPrintable(where() + u": the visible controls are no screen: "_qs
+                + QStringList(drill.visible().values()).join(u' ')));
+        if (richtige < 0 || richtige > 25)
+            QFAIL(qPrintable(where() + u": count out of range"_qs));
+        if (screen == Screen::Exercise
+            && (drill.lb3->text() != QString::number(bild_nr) || drill.lb5->text() != QString::number(reihe)))
+            QFAIL(qPrintable(
+                where() + u": the equation shows %1 · %2"_qs.arg(drill.lb3->text(), drill.lb5->text())));
+
+        const bool counted = event == Event::Enter && rightInBox;
+        if (counted) {
+            const int expected = before + 1 == 25 ? 0 : before + 1;
+            if (richtige != expected)
+                QFAIL(qPrintable(where() + u": a right answer was not counted once"_qs));
+        } else if (richtige > before) {
+            QFAIL(qPrintable(where() + u": the count rose without a right answer"_qs));
+        } else if (richtige < before && !(richtige == 0 && stopVisible)) {
+            QFAIL(qPrintable(where() + u": the count fell without Stop"_qs));
+        }
+        if (counted && screen == Screen::Final)
+            ++finals;
+        if (counted && screen == Screen::Reward)
+            ++rewards;
+    }
+    QVERIFY(drill.errors.messages.isEmpty());
+    // Without these the monkey never got far enough to test the rewards.
+    QVERIFY2(rewards > 0 && finals > 0, qPrintable(u"rewards %1, finals %2"_qs.arg(rewards).arg(finals)));
+    qInfo("seed %u: %d events, %d intermediate rewards, %d whole runs", monkeySeed, monkeyEvents, rewards,
+        finals);
+}
+
+QUORBEL_TEST_MAIN(TestMonkey)
+#include "tst_monkey.moc"
