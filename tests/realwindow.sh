@@ -10,6 +10,10 @@ closer=$(realpath "$3")
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "${work:-}/stderr.txt" ]; then
+        echo "--- what the program wrote to stderr:" >&2
+        tail -n 60 "$work/stderr.txt" >&2
+    fi
     exit 1
 }
 
