@@ -57,6 +57,7 @@ void TestDrill::conversion_data()
     QTest::newRow("blanks only") << "   " << -1;
     QTest::newRow("sign only") << "+" << -1;
     QTest::newRow("two signs") << "+-1" << -1;
+    QTest::newRow("two signs, leading zero (found by fuzzing)") << "+-02" << -1;
     QTest::newRow("blank after sign") << "- 1" << -1;
     QTest::newRow("blank inside") << "2 4" << -1;
     QTest::newRow("trailing letter") << "24x" << -1;
