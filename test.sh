@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds from scratch and runs every test.
-set -euo pipefail
+# Installs what is missing, builds from scratch and runs every test: the plain
+# suite, the same suite built with the sanitizers, and the fuzz targets.
+set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/setup.sh" test --fresh
+"$root/scripts/setup.sh" test --fresh || exit 1
 
 # The real-window test needs an X server; CI has none, so bring our own.
 display_file=$(mktemp)
@@ -19,4 +20,36 @@ export DISPLAY=":$(cat "$display_file")"
 export XDG_RUNTIME_DIR=$runtime
 chmod 700 "$XDG_RUNTIME_DIR"
 
-ctest --test-dir "$root/build" --output-on-failure
+failed=()
+jobs=$(nproc)
+
+echo "== The plain test suite"
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" || failed+=(plain)
+
+echo "== The test suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
+# Any report ends the process with an error, and so fails its test.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp
+rm -rf "$root/build-sanitize"
+if cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORBEL_SANITIZE=ON \
+    && cmake --build "$root/build-sanitize" --parallel "$jobs"; then
+    ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" || failed+=(sanitizers)
+else
+    failed+=(sanitizer-build)
+fi
+
+echo "== The fuzz targets, a minute each"
+rm -rf "$root/build-fuzz"
+if cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUORBEL_FUZZ=ON -DQUORBEL_FUZZ_SECONDS=60 \
+    && cmake --build "$root/build-fuzz" --parallel "$jobs"; then
+    ctest --test-dir "$root/build-fuzz" --output-on-failure --parallel "$jobs" || failed+=(fuzz)
+else
+    failed+=(fuzz-build)
+fi
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAILED: ${failed[*]}" >&2
+    exit 1
+fi
