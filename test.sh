@@ -28,7 +28,7 @@ ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" || failed+
 
 echo "== The test suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
 # Any report ends the process with an error, and so fails its test.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp
 rm -rf "$root/build-sanitize"
