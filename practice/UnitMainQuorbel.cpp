@@ -90,6 +90,10 @@ TForm1::TForm1(QWidget *parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    // Labels size themselves to their captions; a substitute font may need a
+    // little more room than the designed one, never less.
+    for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        label->resize(label->size().expandedTo(label->sizeHint()));
     placeWindow(this, designedFrame);
     FormCreate();
 }

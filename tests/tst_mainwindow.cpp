@@ -7,6 +7,7 @@
 #include "widgets/RadioGroup.h"
 
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,7 @@ private slots:
     void startScreen();
     void pictureTable();
     void controlsStayWhenResized();
+    void designFontsFit();
 
     void missingStartPicture();
     void brokenPicture_data();
@@ -127,7 +129,14 @@ void TestMainWindow::controls()
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), &form);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
-    QCOMPARE(control->geometry(), geometry);
+    if (qobject_cast<QLabel *>(control)) {
+        // A label keeps its place and grows where a substitute font needs it.
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QVERIFY(control->width() >= geometry.width() && control->width() <= geometry.width() + 4);
+        QVERIFY(control->height() >= geometry.height() && control->height() <= geometry.height() + 4);
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     QCOMPARE(control->isVisible(), visible);
     QCOMPARE(control->font().family(), fontFamily);
     QCOMPARE(control->font().pointSize(), fontPoints);
@@ -214,6 +223,46 @@ void TestMainWindow::controlsStayWhenResized()
         for (QWidget *w : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             QCOMPARE(w->geometry(), before.value(w->objectName()));
     }
+}
+
+void TestMainWindow::designFontsFit()
+{
+    PictureFolder folder;
+    ErrorRecorder errors;
+    TForm1 form;
+
+    // The families of the design are missing here; each must map to Liberation Sans.
+    const QList<std::pair<const char *, QString>> substitutes = {
+        { "Label1", u"Liberation Sans"_qs },
+        { "Lb3", u"Liberation Sans"_qs },
+        { "Lb5", u"Liberation Sans"_qs },
+        { "Label3", u"Liberation Sans"_qs },
+        { "Lb4", u"Liberation Sans Narrow"_qs },
+        { "Lb6", u"Liberation Sans Narrow"_qs },
+    };
+    for (const auto &[name, family] : substitutes)
+        QCOMPARE(QFontInfo(form.findChild<QLabel *>(name)->font()).family(), family);
+    // The widest text each label shows still fits its designed place: all its
+    // ink across, a whole line of the font down.
+    const QList<std::pair<const char *, QString>> widest = { { "Lb3", u"10"_qs }, { "Lb5", u"10"_qs },
+        { "Lb4", u"."_qs }, { "Lb6", u"="_qs }, { "Label1", u"Richtige"_qs } };
+    for (const auto &[name, text] : widest) {
+        auto *label = form.findChild<QLabel *>(name);
+        const QRect ink = label->fontMetrics().boundingRect(text);
+        const int lineHeight = label->fontMetrics().height();
+        QVERIFY2(ink.left() >= 0 && ink.right() < label->width() && lineHeight <= label->height(),
+            qPrintable(QStringLiteral("%1: ink from %2 to %3, line %4, in %5x%6")
+                           .arg(QLatin1String(name))
+                           .arg(ink.left())
+                           .arg(ink.right())
+                           .arg(lineHeight)
+                           .arg(label->width())
+                           .arg(label->height())));
+    }
+    auto *footer = form.findChild<QLabel *>("Label3");
+    QVERIFY(!footer->wordWrap());
+    QVERIFY2(footer->sizeHint().width() <= footer->width(),
+        qPrintable(QString::number(footer->sizeHint().width())));
 }
 
 void TestMainWindow::missingStartPicture()

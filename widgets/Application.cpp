@@ -22,9 +22,12 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void installFontSubstitutes()
 {
-    // Liberation Sans has Arial's metrics; MS Sans Serif is close enough to it
-    // at these sizes, and LA8 only draws the dot and the equals sign.
+    // Liberation Sans has Arial's metrics, and MS Sans Serif is close enough to
+    // it at these sizes. LA8 only draws the dot and the equals sign, in places
+    // cut for a narrow face, so it takes the narrow cut.
     const QStringList sans { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") };
-    for (const char *family : { "MS Sans Serif", "Arial", "LA8" })
-        QFont::insertSubstitutions(QString::fromLatin1(family), sans);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
+    QFont::insertSubstitutions(
+        QStringLiteral("LA8"), QStringList { QStringLiteral("Liberation Sans Narrow") } + sans);
 }
