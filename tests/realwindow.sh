@@ -56,7 +56,9 @@ pixel_colour() {
     convert shot.png -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'
 }
 
-"$program" 2>"$work/stderr.txt" &
+# The program takes no options, Qt's own included: with them it must still
+# open its window on this display.
+"$program" -platform offscreen --hilfe 2>"$work/stderr.txt" &
 pid=$!
 
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
