@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "DrillFixture.h"
 
 #include "licence/UnitmainLizenz.h"
 #include "practice/UnitMainQuorbel.h"
@@ -37,9 +37,9 @@ const QStringList licenceLines = {
 
 // The main window and the licence dialog, created as the program creates them.
 struct Windows {
-    PictureFolder folder;
-    ErrorRecorder errors;
-    TForm1 form;
+    Drill drill;
+    TForm1 &form = drill.form;
+    ErrorRecorder &errors = drill.errors;
     TFormLizenz licence;
     QLabel *footer = form.findChild<QLabel *>("Label3");
     QPlainTextEdit *memo = licence.findChild<QPlainTextEdit *>("Memo1");
@@ -47,12 +47,8 @@ struct Windows {
 
     Windows()
     {
-        resetDrillState();
         Form1 = &form;
         FormLizenz = &licence;
-        form.show();
-        if (!QTest::qWaitForWindowActive(&form))
-            qFatal("the main window did not become active");
     }
 
     // Clicks the footer and runs inModal inside the dialog's modal loop. The
