@@ -72,20 +72,23 @@ echo "ok: window ' Quorbel' at 871,200, 603x670"
 screen_matches bilder/bild_start_1x1.bmp 16 280 400 220 yes || fail "the start picture is not on screen"
 echo "ok: the start picture is on screen"
 
-# exercise_factor: the factor of the exercise on screen, told by its picture
-# in Image2 (table 2), or nothing if no exercise picture is shown.
+# exercise_factor: waits for an exercise picture of table 2 in Image2 and
+# prints its factor; fails if none comes within five seconds.
 exercise_factor() {
     local f file diff
-    import -window "$wid" shot.png 2>/dev/null
-    convert shot.png -crop 353x377+128+48 +repage crop.png
-    for f in 0 1 2 3 4 5 6 7 8 9 10; do
-        file=bilder/1x1_2_$f.bmp
-        [ "$f" = 0 ] && file=bilder/00_re.bmp
-        diff=$(compare -metric AE crop.png "$file" null: 2>&1)
-        if [ "$diff" = 0 ]; then
-            echo "$f"
-            return 0
-        fi
+    for _ in $(seq 50); do
+        import -window "$wid" shot.png 2>/dev/null
+        convert shot.png -crop 353x377+128+48 +repage crop.png
+        for f in 0 1 2 3 4 5 6 7 8 9 10; do
+            file=bilder/1x1_2_$f.bmp
+            [ "$f" = 0 ] && file=bilder/00_re.bmp
+            diff=$(compare -metric AE crop.png "$file" null: 2>&1)
+            if [ "$diff" = 0 ]; then
+                echo "$f"
+                return 0
+            fi
+        done
+        sleep 0.1
     done
     return 1
 }
@@ -93,23 +96,13 @@ exercise_factor() {
 # Space on the focused "Start" begins a run of the table chosen, 1x2.
 xdotool windowfocus --sync "$wid"
 xdotool key --window "$wid" space
-factor=
-for _ in $(seq 50); do
-    factor=$(exercise_factor) && break
-    sleep 0.1
-done
-[ -n "$factor" ] || fail "Space did not bring an exercise picture of table 2"
+factor=$(exercise_factor) || fail "Space did not bring an exercise picture of table 2"
 [ "$(pixel_colour 570 478)" = "#FFFF00" ] || fail "the answer box is not yellow: $(pixel_colour 570 478)"
 echo "ok: Space started a run: exercise $factor · 2 with its picture and the yellow answer box"
 
 # Five right answers, typed, bring the first reward.
 for count in 1 2 3 4 5; do
-    factor=
-    for _ in $(seq 50); do
-        factor=$(exercise_factor) && break
-        sleep 0.1
-    done
-    [ -n "$factor" ] || fail "no exercise on screen before answer $count"
+    factor=$(exercise_factor) || fail "no exercise on screen before answer $count"
     xdotool type --window "$wid" --delay 20 "$((factor * 2))"
     xdotool key --window "$wid" Return
     sleep 0.3
