@@ -1,5 +1,6 @@
 // Any bytes saved as a picture, then loaded into a picture box: it either
-// shows the picture or reports the file, and never crashes or hangs.
+// shows the picture or reports the file, and never crashes or hangs. A
+// picture it shows has a colour for every pixel.
 #include "widgets/BitmapFile.h"
 #include "widgets/PictureBox.h"
 
@@ -49,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QImage shown = box->picture();
         check(!shown.isNull());
         check(qint64(shown.width()) * shown.height() <= BitmapFile::maxPixels);
+        // Qt draws an index without a colour from memory past the colour table,
+        // and pixels the file left undefined show up here as such indices.
+        if (shown.depth() <= 8)
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    check(shown.pixelIndex(x, y) < shown.colorCount());
         QImage canvas(box->size(), QImage::Format_RGB32);
         box->render(&canvas);
     } catch (const PictureError &error) {

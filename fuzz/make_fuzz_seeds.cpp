@@ -71,6 +71,17 @@ int main(int argc, char **argv)
     }
     ok &= save(pictures, u"whole-rle8.bmp"_qs, BrokenBitmaps::wholeRle8());
     ok &= save(pictures, u"whole-24.bmp"_qs, BrokenBitmaps::wholeBitmap());
+    // Run-length pictures that end early and values past short palettes, so that
+    // a short run reaches pixels the file leaves to the reader.
+    n = 0;
+    for (const BrokenBitmaps::SoundCase &sound : BrokenBitmaps::soundCases())
+        ok &= save(pictures, QStringLiteral("sound-%1.bmp").arg(n++), sound.bytes);
+    for (const quint32 colours : { 1u, 2u, 3u }) {
+        ok &= save(pictures, QStringLiteral("short-rle8-%1.bmp").arg(colours),
+            BrokenBitmaps::bitmap({ 16, 8, 8, 1, colours }, QByteArray::fromHex("0300 0201 0000 0001")));
+        ok &= save(pictures, QStringLiteral("short-rle4-%1.bmp").arg(colours),
+            BrokenBitmaps::bitmap({ 16, 8, 4, 2, colours }, QByteArray::fromHex("0301 0000 0004 1200 0001")));
+    }
     n = 0;
     for (const BrokenBitmaps::Case &broken : BrokenBitmaps::cases())
         ok &= save(pictures, QStringLiteral("broken-%1.bmp").arg(n++), broken.bytes);

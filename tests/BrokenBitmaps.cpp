@@ -36,10 +36,10 @@ namespace {
 
 QByteArray bitmap(const Header &header, const QByteArray &pixels)
 {
-    const int paletteEntries = header.bitsPerPixel <= 8
-        ? (header.paletteCount && header.paletteCount <= 256 ? int(header.paletteCount)
-                                                             : 1 << header.bitsPerPixel)
-        : 0;
+    const int paletteEntries = header.bitsPerPixel > 8      ? 0
+        : !header.palette.isEmpty()                         ? int(header.palette.size())
+        : header.paletteCount && header.paletteCount <= 256 ? int(header.paletteCount)
+                                                            : 1 << header.bitsPerPixel;
     QByteArray info;
     put32(info, 40);
     put32(info, quint32(header.width));
@@ -53,7 +53,7 @@ QByteArray bitmap(const Header &header, const QByteArray &pixels)
     put32(info, header.paletteCount);
     put32(info, 0);
     for (int i = 0; i < paletteEntries; ++i)
-        put32(info, quint32(0x010101 * (i & 0xff)));
+        put32(info, header.palette.isEmpty() ? quint32(0x010101 * (i & 0xff)) : header.palette[i] & 0xffffff);
 
     QByteArray file("BM");
     const quint32 offset = 14 + quint32(info.size());
@@ -135,6 +135,45 @@ QList<Case> cases()
         { "run-length without an end", bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("0401 0000")) },
         { "run-length top-down", bitmap({ 4, -4, 8, 1, 8 }, QByteArray::fromHex("0401 0001")) },
         { "run-length 4 past the row", bitmap({ 4, 4, 4, 2, 16 }, QByteArray::fromHex("4012 0000 0001")) },
+    };
+}
+
+QList<SoundCase> soundCases()
+{
+    // Eight colours that differ from black and from each other, so that an unset
+    // pixel (index 0) and an index past the palette (black) cannot be confused.
+    const QList<QRgb> eight = { qRgb(51, 102, 204), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+        qRgb(255, 255, 0), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255) };
+    const QList<QRgb> two = eight.first(2);
+    const QRgb o = eight[0];
+    const QRgb black = qRgb(0, 0, 0);
+    const auto rle8 = [&](const char *hex) {
+        return bitmap({ 4, 4, 8, 1, 8, eight }, QByteArray::fromHex(hex));
+    };
+    const auto rle4 = [&](const char *hex) {
+        return bitmap({ 4, 4, 4, 2, 8, eight }, QByteArray::fromHex(hex));
+    };
+    // Rows from the bottom up, each padded to four bytes.
+    return {
+        { "rle8 ends after one pixel", rle8("0102 0001"), { 4, 4 },
+            { o, o, o, o, o, o, o, o, o, o, o, o, eight[2], o, o, o } },
+        { "rle8 ends its rows early", rle8("0203 0000 0104 0000 0001"), { 4, 4 },
+            { o, o, o, o, o, o, o, o, eight[4], o, o, o, eight[3], eight[3], o, o } },
+        { "rle8 skips pixels with a move", rle8("0101 0002 0201 0105 0001"), { 4, 4 },
+            { o, o, o, o, o, o, o, o, o, o, o, eight[5], eight[1], o, o, o } },
+        { "rle8 runs past the palette", rle8("04c8 0000 0003 ff060000 0001"), { 4, 4 },
+            { o, o, o, o, o, o, o, o, black, eight[6], o, o, black, black, black, black } },
+        { "rle4 ends after one pixel", rle4("0123 0001"), { 4, 4 },
+            { o, o, o, o, o, o, o, o, o, o, o, o, eight[2], o, o, o } },
+        { "rle4 runs past the palette", rle4("04e7 0000 0003 f100 0001"), { 4, 4 },
+            { o, o, o, o, o, o, o, o, black, eight[1], o, o, black, eight[7], black, eight[7] } },
+        { "8 bits past the palette", bitmap({ 4, 2, 8, 0, 2, two }, QByteArray::fromHex("0001ff02 01000380")),
+            { 4, 2 }, { eight[1], o, black, black, o, eight[1], black, black } },
+        { "4 bits past the palette", bitmap({ 4, 2, 4, 0, 2, two }, QByteArray::fromHex("01f70000 f0100000")),
+            { 4, 2 }, { black, o, eight[1], o, o, eight[1], black, black } },
+        { "1 bit past a one-colour palette",
+            bitmap({ 8, 1, 1, 0, 1, eight.first(1) }, QByteArray::fromHex("a5000000")), { 8, 1 },
+            { black, o, black, o, o, black, o, black } },
     };
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 // Hand-made BMP files, whole and broken, byte by byte, so that every field
@@ -14,6 +16,8 @@ struct Header {
     quint16 bitsPerPixel = 24;
     quint32 compression = 0;
     quint32 paletteCount = 0;
+    // The colours of the palette; empty for a grey ramp as long as paletteCount says.
+    QList<QRgb> palette = {};
 };
 
 // A file with the given header, a palette for 8 bits or less, and the given
@@ -36,5 +40,18 @@ struct Case {
 
 // Every broken file we know of; each must be refused.
 QList<Case> cases();
+
+struct SoundCase {
+    const char *name;
+    QByteArray bytes;
+    QSize size;
+    // The colour of every pixel, row by row from the top.
+    QList<QRgb> pixels;
+};
+
+// Sound files that leave pixels or colours to the reader: run-length data that
+// ends before every pixel is set, and pixel values past the palette. Each must
+// load and show exactly these colours.
+QList<SoundCase> soundCases();
 
 } // namespace BrokenBitmaps

@@ -78,3 +78,10 @@ QString builtPicturesDir()
 {
     return QStringLiteral(QUORBEL_PICTURES_DIR);
 }
+
+qint64 timeLimit(qint64 milliseconds)
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("QUORBEL_TEST_TIME_SCALE", &ok);
+    return ok && scale > 1 ? milliseconds * scale : milliseconds;
+}

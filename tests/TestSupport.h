@@ -60,3 +60,7 @@ void resetDrillState();
 
 // The built picture set, for tests that want to read it in place.
 QString builtPicturesDir();
+
+// A time limit in milliseconds, stretched by QUORBEL_TEST_TIME_SCALE for runs
+// under valgrind, which make everything about twenty times slower.
+qint64 timeLimit(qint64 milliseconds);

@@ -57,6 +57,8 @@ class TestHardening : public QObject {
 
 private slots:
     void soundRunLengthPicturesLoad();
+    void soundPictureColours_data();
+    void soundPictureColours();
     void brokenPicture_data();
     void brokenPicture();
     void folderGoneAndBack();
@@ -68,6 +70,55 @@ void TestHardening::soundRunLengthPicturesLoad()
     const QImage image = BitmapFile::decode(BrokenBitmaps::wholeRle8(), u"rle8.bmp"_qs);
     QCOMPARE(image.size(), QSize(4, 4));
     QCOMPARE(BitmapFile::decode(BrokenBitmaps::wholeBitmap(5, 3), u"rgb.bmp"_qs).size(), QSize(5, 3));
+}
+
+void TestHardening::soundPictureColours_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QRgb>>("pixels");
+    for (const BrokenBitmaps::SoundCase &sound : BrokenBitmaps::soundCases())
+        QTest::addRow("%s", sound.name) << sound.bytes << sound.size << sound.pixels;
+}
+
+void TestHardening::soundPictureColours()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QList<QRgb>, pixels);
+
+    // What the box draws, not only what the loader returns: drawing an index
+    // without a colour reads past the colour table.
+    PictureFolder folder;
+    folder.write(u"seltsam.bmp"_qs, bytes);
+    PictureBox box;
+    box.resize(size);
+    try {
+        box.loadFromFile(folder.file(u"seltsam.bmp"_qs));
+    } catch (const PictureError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(box.picture().size(), size);
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::gray);
+    box.render(&drawn);
+
+    const QImage loaded = box.picture();
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (loaded.depth() <= 8)
+                QVERIFY2(loaded.pixelIndex(x, y) < loaded.colorCount(),
+                    qPrintable(QStringLiteral("index %1 at %2,%3 has no colour")
+                                   .arg(loaded.pixelIndex(x, y))
+                                   .arg(x)
+                                   .arg(y)));
+            const QRgb expected = pixels[y * size.width() + x];
+            const auto where = QStringLiteral("at %1,%2").arg(x).arg(y);
+            QCOMPARE(
+                QColor(loaded.pixel(x, y)).name() + u' ' + where, QColor(expected).name() + u' ' + where);
+            QCOMPARE(QColor(drawn.pixel(x, y)).name() + u' ' + where, QColor(expected).name() + u' ' + where);
+        }
+    }
 }
 
 void TestHardening::brokenPicture_data()
@@ -141,7 +192,7 @@ void TestHardening::brokenPicture()
         VERIFY_SCREEN(drill, Screen::Reward);
         QCOMPARE(richtige, 5);
     }
-    QVERIFY2(loadTime < 500, qPrintable(QStringLiteral("%1 ms").arg(loadTime)));
+    QVERIFY2(loadTime < timeLimit(500), qPrintable(QStringLiteral("%1 ms").arg(loadTime)));
 }
 
 void TestHardening::folderGoneAndBack()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -90,16 +91,24 @@ namespace {
 
     enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
-    // Qt's reader clips runs that pass the edge of the picture, and fills what a
-    // short or endless stream leaves out with whatever is in memory. So we walk the
-    // stream first and refuse any that does not draw inside the picture and end.
+    // Qt's reader clips runs that pass the edge of the picture, fills what a
+    // short or endless stream leaves out with whatever is in memory, and leaves
+    // the pixels of a stream that ends early undefined. So we walk the stream
+    // ourselves: first to refuse any that does not draw inside the picture and
+    // end, then to draw it into a picture whose unset pixels take index 0.
     // Returns the reason, or an empty string for a sound stream.
-    QString runLengthFault(const QByteArray &bytes, qint64 at, qint64 width, qint64 height, bool fourBit)
+    QString walkRunLength(
+        const QByteArray &bytes, qint64 at, qint64 width, qint64 height, bool fourBit, QImage *into = nullptr)
     {
         const qint64 end = bytes.size();
         qint64 x = 0;
         qint64 y = 0;
         const auto byteAt = [&](qint64 i) { return quint8(bytes[i]); };
+        // Rows run from the bottom up; only a stream already found sound is drawn.
+        const auto put = [&](qint64 column, int index) {
+            if (into)
+                into->scanLine(int(height - 1 - y))[column] = uchar(index);
+        };
         while (at + 2 <= end) {
             const int count = byteAt(at);
             const int code = byteAt(at + 1);
@@ -107,6 +116,8 @@ namespace {
             if (count > 0) {
                 if (y >= height || x + count > width)
                     return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
+                for (int i = 0; i < count; ++i)
+                    put(x + i, fourBit ? (i % 2 ? code & 0x0f : code >> 4) : code);
                 x += count;
                 continue;
             }
@@ -130,14 +141,42 @@ namespace {
                 if (y >= height || x + code > width)
                     return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
                 const qint64 dataBytes = fourBit ? (code + 1) / 2 : code;
-                at += (dataBytes + 1) / 2 * 2;
-                if (at > end)
+                if (at + (dataBytes + 1) / 2 * 2 > end)
                     return QStringLiteral("die lauflängenkodierten Daten brechen ab");
+                for (int i = 0; i < code; ++i) {
+                    const int data = byteAt(at + (fourBit ? i / 2 : i));
+                    put(x + i, fourBit ? (i % 2 ? data & 0x0f : data >> 4) : data);
+                }
+                at += (dataBytes + 1) / 2 * 2;
                 x += code;
             }
             }
         }
         return QStringLiteral("die lauflängenkodierten Daten brechen ab");
+    }
+
+    // Qt draws an index past the colour table from whatever lies behind it, so
+    // the table is lengthened with black up to the largest index the picture holds.
+    void giveEveryIndexAColour(QImage &image)
+    {
+        if (image.colorCount() >= 1 << std::min(image.depth(), 8))
+            return;
+        int largest = -1;
+        if (image.format() == QImage::Format_Indexed8) {
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar *line = image.constScanLine(y);
+                largest = std::max(largest, int(*std::max_element(line, line + image.width())));
+            }
+        } else if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+            for (int y = 0; y < image.height() && largest < 1; ++y)
+                for (int x = 0; x < image.width() && largest < 1; ++x)
+                    largest = std::max(largest, image.pixelIndex(x, y));
+        }
+        if (largest < image.colorCount())
+            return;
+        QList<QRgb> colours = image.colorTable();
+        colours.resize(largest + 1, qRgb(0, 0, 0));
+        image.setColorTable(colours);
     }
 
 } // namespace
@@ -278,7 +317,7 @@ QImage decode(const QByteArray &bytes, const QString &path)
     case Rle4:
         if (topDown || bitsPerPixel != (compression == Rle8 ? 8 : 4))
             throw PictureError(path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
-        if (const QString fault = runLengthFault(bytes, offBits, width, height, compression == Rle4);
+        if (const QString fault = walkRunLength(bytes, offBits, width, height, compression == Rle4);
             !fault.isEmpty())
             throw PictureError(path, fault);
         break;
@@ -297,6 +336,13 @@ QImage decode(const QByteArray &bytes, const QString &path)
             path, QStringLiteral("die Bilddaten lassen sich nicht lesen (%1)").arg(reader.errorString()));
     if (image.width() != width || image.height() != height)
         throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
+    if (compression == Rle8 || compression == Rle4) {
+        if (image.format() != QImage::Format_Indexed8)
+            throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
+        image.fill(0u);
+        walkRunLength(bytes, offBits, width, height, compression == Rle4, &image);
+    }
+    giveEveryIndexAColour(image);
     return image;
 }
 
