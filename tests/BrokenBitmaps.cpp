@@ -111,7 +111,6 @@ QList<Case> cases()
         { "cut header", whole.left(20) },
         { "cut pixel rows", whole.left(whole.size() - 3 * rowBytes) },
         { "cut pixel rows, size mended", withMatchingSize(whole.left(whole.size() - 3 * rowBytes)) },
-        { "longer than declared", whole + QByteArray(64, 'x') },
         { "wrong signature", wrongSignature },
         { "text named .bmp", QByteArray("Das ist kein Bild, nur Text.\n") },
         { "header size past the file", headerPastFile },
@@ -134,6 +133,9 @@ QList<Case> cases()
         { "run-length data cut short", bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("0401 0000 00")) },
         { "run-length without an end", bitmap({ 4, 4, 8, 1, 8 }, QByteArray::fromHex("0401 0000")) },
         { "run-length top-down", bitmap({ 4, -4, 8, 1, 8 }, QByteArray::fromHex("0401 0001")) },
+        { "bit fields without room for their masks", bitmap({ 4, 4, 16, 3, 0 }, QByteArray(32, '\x1f')) },
+        { "run-length run past the padded row",
+            bitmap({ 5, 2, 8, 1, 8 }, QByteArray::fromHex("0901 0000 0001")) },
         { "run-length 4 past the row", bitmap({ 4, 4, 4, 2, 16 }, QByteArray::fromHex("4012 0000 0001")) },
     };
 }

@@ -101,12 +101,15 @@ namespace {
         const QByteArray &bytes, qint64 at, qint64 width, qint64 height, bool fourBit, QImage *into = nullptr)
     {
         const qint64 end = bytes.size();
+        // Some writers encode every row out to its padded length, as the rows of
+        // an uncompressed file are stored; what lies past the picture is dropped.
+        const qint64 paddedWidth = (width * (fourBit ? 4 : 8) + 31) / 32 * 32 / (fourBit ? 4 : 8);
         qint64 x = 0;
         qint64 y = 0;
         const auto byteAt = [&](qint64 i) { return quint8(bytes[i]); };
         // Rows run from the bottom up; only a stream already found sound is drawn.
         const auto put = [&](qint64 column, int index) {
-            if (into)
+            if (into && column < width)
                 into->scanLine(int(height - 1 - y))[column] = uchar(index);
         };
         while (at + 2 <= end) {
@@ -114,7 +117,7 @@ namespace {
             const int code = byteAt(at + 1);
             at += 2;
             if (count > 0) {
-                if (y >= height || x + count > width)
+                if (y >= height || x + count > paddedWidth)
                     return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
                 for (int i = 0; i < count; ++i)
                     put(x + i, fourBit ? (i % 2 ? code & 0x0f : code >> 4) : code);
@@ -138,7 +141,7 @@ namespace {
                     return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
                 break;
             default: { // a group of literal pixels, padded to a whole word
-                if (y >= height || x + code > width)
+                if (y >= height || x + code > paddedWidth)
                     return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
                 const qint64 dataBytes = fourBit ? (code + 1) / 2 : code;
                 if (at + (dataBytes + 1) / 2 * 2 > end)
@@ -237,16 +240,10 @@ QImage decode(const QByteArray &bytes, const QString &path)
     if (length < fileHeaderBytes + 4 || bytes[0] != 'B' || bytes[1] != 'M')
         throw PictureError(path, QStringLiteral("die Datei ist kein BMP-Bild"));
 
-    // Qt's reader fills missing rows of a cut file with whatever is in memory,
-    // so a file whose length differs from its header is refused here.
-    const quint32 declared = u32(bytes, 2);
-    if (declared != quint64(length))
-        throw PictureError(path,
-            QStringLiteral("die Datei ist unvollständig oder beschädigt "
-                           "(laut Kopf %1 Bytes, tatsächlich %2 Bytes)")
-                .arg(declared)
-                .arg(length));
-
+    // The file-size field is not trusted either way: paint programs write 0 or
+    // leave bytes after the pixels. Whether the pixel data is whole is judged
+    // from the structure below, since Qt's reader fills what is missing with
+    // whatever is in memory.
     const quint32 offBits = u32(bytes, 10);
     const quint32 headerBytes = u32(bytes, 14);
     if ((headerBytes != coreHeaderBytes && headerBytes < infoHeaderBytes)
@@ -308,6 +305,10 @@ QImage decode(const QByteArray &bytes, const QString &path)
     case BitFields: {
         if (compression == BitFields && bitsPerPixel != 16 && bitsPerPixel != 32)
             throw PictureError(path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
+        // Qt reads the pixels from just past the masks, wherever the offset points.
+        if (compression == BitFields && headerBytes == infoHeaderBytes
+            && qint64(offBits) < fileHeaderBytes + infoHeaderBytes + 12)
+            throw PictureError(path, QStringLiteral("die Farbmasken fehlen"));
         const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
         if (offBits + rowBytes * height > length)
             throw PictureError(path, QStringLiteral("die Bilddaten sind unvollständig"));
