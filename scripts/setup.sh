@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 purpose=${1:?usage: scripts/setup.sh run|test [--fresh]}
 fresh=${2:-}
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-liberation2 fontconfig)
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-liberation fonts-liberation2 fontconfig)
 if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
     # screenshots; clang and its runtime for the fuzz targets.
