@@ -13,6 +13,9 @@ if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
     # screenshots; clang and its runtime for the fuzz targets.
     packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev)
+    # The validators of what a desktop reads, and the Debian package's tools:
+    # dpkg-shlibdeps and file find its dependencies, lintian checks it.
+    packages+=(desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()
