@@ -68,14 +68,15 @@ silent_validator() {
     [ ! -s "$log" ] || fail "$* had something to say"
 }
 
-# appstream_validator COMMAND...: must pass with no error and no warning. It
-# still gives an info and a pedantic hint on the id itself, which we keep: the
-# top-level domain "example" is unknown to it, and the capital Q follows the
-# freedesktop habit for the last part of an id.
+# appstream_validator COMMAND...: must pass with no error, warning, info or
+# pedantic hint, except two hints on the id itself, which we keep: the top-level
+# domain "example" is unknown to it, and the capital Q follows the freedesktop
+# habit for the last part of an id.
 appstream_validator() {
     "$@" >"$log" 2>&1 || fail "$* failed"
-    ! grep -q '^ *[EW]:' "$log" || fail "$* reported errors or warnings"
     cat "$log"
+    ! grep -E '^ *[EWIP]: ' "$log" | grep -vE ': (cid-maybe-not-rdns|cid-contains-uppercase-letter) ' \
+        || fail "$* has more to say than the two hints on the id"
 }
 
 start_xvfb() {
