@@ -14,8 +14,9 @@ if [ "$purpose" = test ]; then
     # screenshots; clang and its runtime for the fuzz targets.
     packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev)
     # The validators of what a desktop reads, and the Debian package's tools:
-    # dpkg-shlibdeps and file find its dependencies, lintian checks it.
-    packages+=(desktop-file-utils appstream dpkg-dev file lintian)
+    # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
+    # reads the window class a desktop matches with the entry.
+    packages+=(desktop-file-utils appstream dpkg-dev file lintian x11-utils)
 fi
 
 missing=()

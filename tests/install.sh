@@ -123,6 +123,11 @@ start_and_check() {
         || fail "$how: the program runs in $(readlink -f "/proc/$pid/cwd")"
     screen_matches "$unpacked/usr/share/quorbel/bilder/bild_start_1x1.bmp" \
         || fail "$how: the start picture is not on screen"
+    # A desktop finds the window's entry, and so its name and icon, by its class.
+    local class
+    class=$(sed -n 's/^StartupWMClass=//p' "$unpacked/usr/share/applications/$app_id.desktop")
+    xprop -id "$wid" WM_CLASS | grep -q "= \"$class\", \"$class\"$" \
+        || fail "$how: the window's class is not the desktop entry's $class: $(xprop -id "$wid" WM_CLASS)"
     "$closer" "$wid" || fail "$how: could not send the close request"
     for _ in $(seq 100); do
         kill -0 "$pid" 2>/dev/null || break
