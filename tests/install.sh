@@ -52,6 +52,14 @@ check_tree() {
         || fail "the manual page does not name $prefix/share/quorbel/bilder/"
     [ -f "$tree/share/doc/quorbel/copyright" ] || fail "no copyright file"
     [ -f "$tree/share/doc/quorbel/changelog.gz" ] || fail "no changelog"
+
+    # Without a display the program says so and ends with 1, which shows that the
+    # launcher found both its folder and the program; a failed cd ends it with 2.
+    local said status
+    said=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tree/bin/quorbel" 2>&1)
+    status=$?
+    [ "$status" = 1 ] && [[ $said == "quorbel: kein Bildschirm gefunden"* ]] \
+        || fail "the launcher under $prefix did not reach the program (status $status): $said"
 }
 
 # install_into ROOT PREFIX
