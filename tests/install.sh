@@ -198,7 +198,7 @@ package)
 lintian)
     deb=$(ls "$packages"/quorbel_*_amd64.deb) || fail "no package to lint"
     # Infos are shown but allowed; every error and warning fails.
-    lintian --info --fail-on error,warning "$deb" >"$log" 2>&1
+    lintian --display-info --fail-on error,warning "$deb" >"$log" 2>&1
     status=$?
     grep -v '^running with root privileges' "$log"
     [ "$status" = 0 ] || fail "lintian found errors or warnings"
