@@ -30,6 +30,9 @@ int main(int, char **argv)
     static int argc = 1;
     static char *args[] = { argv[0], nullptr };
     Application application(argc, args);
+    // The id of the installed desktop entry, so that a desktop can match the
+    // window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.quorbel.Quorbel"));
 
     TForm1 form1;
     Form1 = &form1;

@@ -1,14 +1,18 @@
 // Draws the whole picture set: the greeting, one counter picture per exercise,
-// the empty tray for factor 0 and the five rewards.
+// the empty tray for factor 0 and the five rewards. With --icons it draws the
+// program's icon instead, in the sizes a desktop looks for.
 #include "practice/Bildkatalog.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <array>
@@ -470,18 +474,98 @@ void generate(const QDir &out)
             QStringLiteral("%1 is drawn but not in the picture catalogue").arg(pending.begin()->first));
 }
 
+// The icon is a small exercise picture: three rows of three counters on a tray,
+// each row in the colour of a table. It is drawn on a 256-unit square.
+constexpr qreal iconUnits = 256;
+
+void drawIcon(QPainter &painter, qreal side)
+{
+    smooth(painter);
+    painter.scale(side / iconUnits, side / iconUnits);
+
+    const QRectF tray(12, 12, 232, 232);
+    painter.setPen(QPen(tint(tableColour(8), 90, 215), 12));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(tray, 44, 44);
+
+    constexpr int counters = 3;
+    constexpr qreal pitch = 66;
+    constexpr qreal radius = 25;
+    const std::array<QColor, counters> rows { tableColour(2), tableColour(5), tableColour(7) };
+    const qreal first = iconUnits / 2 - pitch;
+    for (int row = 0; row < counters; ++row) {
+        const qreal y = first + row * pitch;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint(rows.at(std::size_t(row)), 40, 246));
+        const qreal band = 2 * radius + 10;
+        painter.drawRoundedRect(
+            QRectF(first - band / 2, y - band / 2, 2 * pitch + band, band), band / 2, band / 2);
+        for (int column = 0; column < counters; ++column)
+            drawCounter(painter, QPointF(first + column * pitch, y), radius, rows.at(std::size_t(row)));
+    }
+}
+
+void generateIcons(const QDir &out, const QString &name)
+{
+    for (const int side : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+        const QString folder = QStringLiteral("%1x%1/apps").arg(side);
+        if (!out.mkpath(folder))
+            throw Failure(QStringLiteral("cannot create the folder %1").arg(out.filePath(folder)));
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawIcon(painter, side);
+        painter.end();
+        const QString path = out.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!image.save(path, "PNG"))
+            throw Failure(QStringLiteral("cannot write %1").arg(path));
+    }
+
+    const QString folder = QStringLiteral("scalable/apps");
+    if (!out.mkpath(folder))
+        throw Failure(QStringLiteral("cannot create the folder %1").arg(out.filePath(folder)));
+    const QString path = out.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".svg"));
+    QBuffer buffer;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setViewBox(QRectF(0, 0, iconUnits, iconUnits));
+    svg.setTitle(QStringLiteral("Quorbel"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        throw Failure(QStringLiteral("cannot draw %1").arg(path));
+    drawIcon(painter, iconUnits);
+    painter.end();
+
+    // Qt gives the size in millimetres; an icon's natural size is in pixels.
+    QByteArray text = buffer.data();
+    const qsizetype open = text.indexOf("<svg ");
+    const qsizetype viewBox = text.indexOf("viewBox=", open);
+    if (open < 0 || viewBox < 0)
+        throw Failure(QStringLiteral("unexpected SVG from Qt for %1").arg(path));
+    const QByteArray side = QByteArray::number(int(iconUnits));
+    text.replace(open, viewBox - open, "<svg width=\"" + side + "\" height=\"" + side + "\"\n ");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
+        throw Failure(QStringLiteral("cannot write %1").arg(path));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: generate_pictures OUTDIR\n", stderr);
+    const QStringList args = app.arguments().mid(1);
+    const bool icons = args.size() == 3 && args.at(0) == QStringLiteral("--icons");
+    if (args.size() != 1 && !icons) {
+        std::fputs("usage: generate_pictures OUTDIR | --icons OUTDIR NAME\n", stderr);
         return 2;
     }
     try {
-        generate(QDir(QString::fromLocal8Bit(argv[1])));
+        if (icons)
+            generateIcons(QDir(args.at(1)), args.at(2));
+        else
+            generate(QDir(args.at(0)));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "generate_pictures: %s\n", error.what());
         return 1;

@@ -8,12 +8,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 purpose=${1:?usage: scripts/setup.sh run|test [--fresh]}
 fresh=${2:-}
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-liberation2 fontconfig)
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-liberation fonts-liberation2 fontconfig)
 if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
     # screenshots; clang and its runtime for the fuzz targets; valgrind to see
     # what Qt's own libraries do with our pictures.
     packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev valgrind)
+    # The validators of what a desktop reads, and the Debian package's tools:
+    # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
+    # reads the window class a desktop matches with the entry.
+    packages+=(desktop-file-utils appstream dpkg-dev file lintian x11-utils)
 fi
 
 missing=()

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <functional>
@@ -160,6 +162,12 @@ struct Run {
     QByteArray errors;
 };
 
+QString builtIcon(const QString &sizeFolder, const QString &suffix)
+{
+    return QDir::cleanPath(builtPicturesDir()
+        + QStringLiteral("/../icons/%1/apps/example.quorbel.Quorbel.%2").arg(sizeFolder, suffix));
+}
+
 Run runGenerator(const QStringList &arguments)
 {
     // Qt complains on stderr when it has no runtime folder; give it one, so
@@ -192,6 +200,10 @@ private slots:
     void swappedFactorsGiveDifferentPictures();
     void rewardShowsItsNumberOfStars_data();
     void rewardShowsItsNumberOfStars();
+
+    void iconHasItsSizeOnAClearGround_data();
+    void iconHasItsSizeOnAClearGround();
+    void scalableIconLooksLikeTheLargestOne();
 
     void generatorDrawsTheSameBytesEveryRun();
     void generatorFailsWithOneLine_data();
@@ -302,6 +314,53 @@ void TestPictures::rewardShowsItsNumberOfStars()
     QCOMPARE(int(blobs(picture, isStar).size()), stars);
 }
 
+void TestPictures::iconHasItsSizeOnAClearGround_data()
+{
+    QTest::addColumn<int>("side");
+    for (const int side : { 16, 22, 24, 32, 48, 64, 128, 256 })
+        QTest::addRow("%dx%d", side, side) << side;
+}
+
+// Square, with corners a panel's colour shows through, and the tray opaque.
+void TestPictures::iconHasItsSizeOnAClearGround()
+{
+    QFETCH(int, side);
+    const QString path = builtIcon(QStringLiteral("%1x%1").arg(side), QStringLiteral("png"));
+    QImage icon(path, "PNG");
+    QVERIFY2(!icon.isNull(), qPrintable(path));
+    QCOMPARE(icon.size(), QSize(side, side));
+    icon = icon.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(icon.pixel(side - 1, side - 1)), 0);
+    QCOMPARE(qAlpha(icon.pixel(side / 2, side / 2)), 255);
+}
+
+void TestPictures::scalableIconLooksLikeTheLargestOne()
+{
+    QSvgRenderer svg(builtIcon(QStringLiteral("scalable"), QStringLiteral("svg")));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.defaultSize(), QSize(256, 256));
+    QImage drawn(256, 256, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    svg.render(&painter);
+    painter.end();
+
+    const QImage png = QImage(builtIcon(QStringLiteral("256x256"), QStringLiteral("png")), "PNG")
+                           .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(png.size(), drawn.size());
+    // The two renderings may differ only at antialiased edges.
+    int differing = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const QRgb a = drawn.pixel(x, y), b = png.pixel(x, y);
+            const int most = std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) });
+            differing += most > 48;
+        }
+    QVERIFY2(differing < 256 * 256 / 100, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+}
+
 void TestPictures::generatorDrawsTheSameBytesEveryRun()
 {
     QTemporaryDir scratch;
@@ -329,6 +388,9 @@ void TestPictures::generatorFailsWithOneLine_data()
     QTest::newRow("no folder given") << QString() << QStringList() << QStringLiteral("usage");
     QTest::newRow("two folders given")
         << QString() << QStringList { QStringLiteral("a"), QStringLiteral("b") } << QStringLiteral("usage");
+    QTest::newRow("icons without a name")
+        << QString() << QStringList { QStringLiteral("--icons"), QStringLiteral("a") }
+        << QStringLiteral("usage");
     QTest::newRow("folder inside a plain file")
         << QStringLiteral("plain file") << QStringList { QStringLiteral("%1/plain/bilder") }
         << QStringLiteral("%1/plain/bilder");

@@ -1,0 +1,34 @@
+# Runs at install time, inside cmake_install.cmake, with the final prefix.
+foreach(dir bindir libexecdir datadir mandir)
+    if(IS_ABSOLUTE "${quorbel_${dir}}")
+        set(${dir} "${quorbel_${dir}}")
+    else()
+        set(${dir} "${CMAKE_INSTALL_PREFIX}/${quorbel_${dir}}")
+    endif()
+endforeach()
+
+set(app_id "${quorbel_app_id}")
+set(exec "${bindir}/quorbel")
+set(path "${datadir}/quorbel")
+file(RELATIVE_PATH launcher_to_program "${bindir}" "${libexecdir}/quorbel/quorbel")
+file(RELATIVE_PATH launcher_to_data "${bindir}" "${datadir}/quorbel")
+
+# One folder per destination, so that two installs at once do not meet.
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(out "${quorbel_data_binary}/install-time/${destination}")
+configure_file("${quorbel_data_source}/quorbel.in" "${out}/quorbel" @ONLY)
+configure_file("${quorbel_data_source}/${app_id}.desktop.in" "${out}/${app_id}.desktop" @ONLY)
+configure_file("${quorbel_data_source}/quorbel.1.in" "${out}/quorbel.1" @ONLY)
+foreach(page quorbel.1 changelog)
+    set(input "${out}/${page}")
+    if(page STREQUAL changelog)
+        set(input "${quorbel_data_source}/changelog")
+    endif()
+    # -n keeps the name and time out of the archive, as Debian wants.
+    execute_process(COMMAND gzip -9n -c "${input}" OUTPUT_FILE "${out}/${page}.gz" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+file(INSTALL DESTINATION "${bindir}" TYPE PROGRAM FILES "${out}/quorbel")
+file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE FILES "${out}/${app_id}.desktop")
+file(INSTALL DESTINATION "${mandir}/man1" TYPE FILE FILES "${out}/quorbel.1.gz")
+file(INSTALL DESTINATION "${datadir}/doc/quorbel" TYPE FILE FILES "${out}/changelog.gz")
