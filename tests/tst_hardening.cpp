@@ -40,14 +40,17 @@ void spoil(PictureFolder &folder, const QString &name, const QString &trap, cons
 {
     const QByteArray path = QFile::encodeName(folder.file(name));
     folder.remove(name);
+    bool made = true;
     if (trap.isEmpty())
         folder.write(name, bytes);
     else if (trap == "directory")
-        QDir().mkpath(folder.file(name));
+        made = QDir().mkpath(folder.file(name));
     else if (trap == "named pipe")
-        ::mkfifo(path.constData(), 0600);
+        made = ::mkfifo(path.constData(), 0600) == 0;
     else if (trap == "dangling link")
-        ::symlink("nirgendwo.bmp", path.constData());
+        made = ::symlink("nirgendwo.bmp", path.constData()) == 0;
+    if (!made)
+        qFatal("cannot make the %s %s", qPrintable(trap), path.constData());
 }
 
 } // namespace
