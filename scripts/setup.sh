@@ -11,8 +11,10 @@ fresh=${2:-}
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-liberation2 fontconfig)
 if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
-    # screenshots; clang and its runtime for the fuzz targets.
+    # screenshots; clang and its runtime for the fuzz targets; a D-Bus session
+    # with an accessibility bus and the screen readers' library to read the window.
     packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev)
+    packages+=(dbus dbus-daemon at-spi2-core python3 python3-pyatspi)
 fi
 
 missing=()
