@@ -350,7 +350,17 @@ void TestAccessibility::footerPress()
 
     // The press is queued, so the screen reader's call returns at once and
     // the modal dialog opens from the event loop.
+    bool waited = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &licence, [&] {
+        waited = true;
+        licence.reject();
+    });
+    guard.start(3000);
     footer->doAction(QAccessibleActionInterface::pressAction());
+    guard.stop();
+    QVERIFY2(!waited, "the press action waited for the modal dialog to close");
     QVERIFY(!licence.isVisible());
     bool opened = false;
     QTimer::singleShot(0, &licence, [&] {
