@@ -1,8 +1,8 @@
 """Reads the real program through AT-SPI, as a screen reader does, and works it
 with the keyboard and the accessibility actions.
 
-Usage: atspi.py PROGRAM PICTURES-DIR (run by a11ybus.sh, which provides the
-display and the accessibility bus)."""
+Usage: atspi.py PROGRAM PICTURES-DIR CLOSE-HELPER (run by a11ybus.sh, which
+provides the display and the accessibility bus)."""
 
 import os
 import re
@@ -87,18 +87,25 @@ def picture_name(factor, table):
 def main():
     program = os.path.realpath(sys.argv[1])
     pictures = os.path.realpath(sys.argv[2])
+    closer = os.path.realpath(sys.argv[3])
     work = tempfile.mkdtemp()
     shutil.copytree(pictures, os.path.join(work, "bilder"))
-    process = subprocess.Popen([program], cwd=work)
-    try:
-        run(process)
-    finally:
-        process.terminate()
-        process.wait(10)
-        shutil.rmtree(work)
+    with open(os.path.join(work, "stderr.txt"), "w+") as stderr:
+        process = subprocess.Popen([program], cwd=work, stderr=stderr)
+        try:
+            run(process, closer)
+        except SystemExit:
+            stderr.seek(0)
+            print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
+            raise
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait(10)
+            shutil.rmtree(work)
 
 
-def run(process):
+def run(process, closer):
     desktop = pyatspi.Registry.getDesktop(0)
 
     def application():
@@ -208,6 +215,15 @@ def run(process):
     if process.poll() is not None:
         fail("the program ended")
     print("ok: 'Schließen' closed the dialog and the answer box has the focus again")
+
+    subprocess.run([closer, wid], check=True, timeout=20)
+    try:
+        status = process.wait(20)
+    except subprocess.TimeoutExpired:
+        fail("the program is still running 20 s after its window was closed")
+    if status != 0:
+        fail(f"the program ended with status {status}")
+    print("ok: closing the window ended the program with status 0")
 
 
 if __name__ == "__main__":
