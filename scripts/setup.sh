@@ -14,7 +14,7 @@ if [ "$purpose" = test ]; then
     # screenshots; clang and its runtime for the fuzz targets; a D-Bus session
     # with an accessibility bus and the screen readers' library to read the window.
     packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev)
-    packages+=(dbus dbus-daemon at-spi2-core python3 python3-pyatspi)
+    packages+=(dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi)
 fi
 
 missing=()
