@@ -106,6 +106,7 @@ private slots:
     void screens_data();
     void screens();
 
+    void stopForgetsReward();
     void failedLoadKeepsName();
     void footerPress();
     void licenceDialog();
@@ -306,6 +307,19 @@ void TestAccessibility::screens()
 
     QAccessibleActionInterface *actionInterface = iface->actionInterface();
     QCOMPARE(actionInterface ? actionInterface->actionNames() : QStringList(), actions);
+}
+
+// Back on the start screen, "Start" must not still announce a reward.
+void TestAccessibility::stopForgetsReward()
+{
+    Drill drill;
+    reach(drill, Screen::Reward);
+    QVERIFY(!accessible(drill.start)->text(QAccessible::Description).isEmpty());
+    drill.clickStop();
+    VERIFY_SCREEN(drill, Screen::Start);
+    QCOMPARE(accessible(drill.start)->text(QAccessible::Name), QStringLiteral("Start"));
+    QCOMPARE(accessible(drill.start)->text(QAccessible::Description), QString());
+    QCOMPARE(accessible(drill.image1)->text(QAccessible::Name), Bildkatalog::startBeschreibung());
 }
 
 void TestAccessibility::failedLoadKeepsName()
