@@ -102,6 +102,7 @@ private slots:
 
     void pictureDescriptions_data();
     void pictureDescriptions();
+    void everyPictureDescribed();
 
     void screens_data();
     void screens();
@@ -148,8 +149,7 @@ void TestAccessibility::pictureDescriptions_data()
                         << "20 Richtige: Klasse!";
     QTest::newRow("25") << "bilder_richtige_25.bmp"
                         << "25 Richtige: Geschafft!";
-    QTest::newRow("not in the set") << "1x1_1_1.bmp"
-                                    << "";
+    QTest::newRow("not in the set") << "1x1_1_1.bmp" << QString();
 }
 
 void TestAccessibility::pictureDescriptions()
@@ -157,8 +157,11 @@ void TestAccessibility::pictureDescriptions()
     QFETCH(QString, file);
     QFETCH(QString, description);
     QCOMPARE(Bildkatalog::beschreibung(file), description);
+}
 
-    // Every picture of the set says something of its own.
+// Every picture of the set says something of its own.
+void TestAccessibility::everyPictureDescribed()
+{
     QSet<QString> said;
     for (const QString &name : Bildkatalog::alleBilder())
         said << Bildkatalog::beschreibung(name);
@@ -181,6 +184,7 @@ void TestAccessibility::screens_data()
 
     const QString footer = QStringLiteral("© 2026 das Quorbel-Team · www.quorbel.example");
     const QString footerHelp = QStringLiteral("Öffnet die Lizenzbedingungen.");
+    const QString empty;
     const QStringList none;
     const QStringList labelStates { "readOnly" };
     const QStringList press { QAccessibleActionInterface::pressAction() };
@@ -196,74 +200,46 @@ void TestAccessibility::screens_data()
         return QTest::addRow("%s: %s", names[int(screen)], control) << screen << QString::fromLatin1(control);
     };
 
-    row(Screen::Start, "Image1") << R::Graphic << "Hallo! Wähle eine Reihe und drücke Start."
-                                 << ""
-                                 << "" << none << none;
-    row(Screen::Start, "RadioGroup1") << R::Grouping << "Einmaleins-Reihe wählen"
-                                      << ""
-                                      << "" << none << none;
-    row(Screen::Start, "item0") << R::RadioButton << "1x2"
-                                << ""
-                                << "" << QStringList { "checked" } << radio;
-    row(Screen::Start, "item8") << R::RadioButton << "1x10"
-                                << ""
-                                << "" << none << radio;
-    row(Screen::Start, "BtStart") << R::Button << "Start"
-                                  << ""
-                                  << "" << QStringList { "focused" } << button;
-    row(Screen::Start, "Label3") << R::Link << footer << footerHelp << "" << none << press;
+    row(Screen::Start, "Image1") << R::Graphic << "Hallo! Wähle eine Reihe und drücke Start." << empty
+                                 << empty << none << none;
+    row(Screen::Start, "RadioGroup1")
+        << R::Grouping << "Einmaleins-Reihe wählen" << empty << empty << none << none;
+    row(Screen::Start, "item0") << R::RadioButton << "1x2" << empty << empty << QStringList { "checked" }
+                                << radio;
+    row(Screen::Start, "item8") << R::RadioButton << "1x10" << empty << empty << none << radio;
+    row(Screen::Start, "BtStart") << R::Button << "Start" << empty << empty << QStringList { "focused" }
+                                  << button;
+    row(Screen::Start, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 
-    row(Screen::Exercise, "Image2") << R::Graphic << "{picture}"
-                                    << ""
-                                    << "" << none << none;
-    row(Screen::Exercise, "Lb3") << R::StaticText << "{f}"
-                                 << ""
-                                 << "" << labelStates << none;
-    row(Screen::Exercise, "Lb4") << R::StaticText << "mal"
-                                 << ""
-                                 << "" << labelStates << none;
-    row(Screen::Exercise, "Lb5") << R::StaticText << "{r}"
-                                 << ""
-                                 << "" << labelStates << none;
-    row(Screen::Exercise, "Lb6") << R::StaticText << "gleich"
-                                 << ""
-                                 << "" << labelStates << none;
+    row(Screen::Exercise, "Image2") << R::Graphic << "{picture}" << empty << empty << none << none;
+    row(Screen::Exercise, "Lb3") << R::StaticText << "{f}" << empty << empty << labelStates << none;
+    row(Screen::Exercise, "Lb4") << R::StaticText << "mal" << empty << empty << labelStates << none;
+    row(Screen::Exercise, "Lb5") << R::StaticText << "{r}" << empty << empty << labelStates << none;
+    row(Screen::Exercise, "Lb6") << R::StaticText << "gleich" << empty << empty << labelStates << none;
     row(Screen::Exercise, "Edit1") << R::EditableText << "Antwort"
                                    << "Wie viel ist {f} mal {r}?"
                                    << "?" << QStringList { "focused" } << focusable;
-    row(Screen::Exercise, "Label1") << R::StaticText << "Richtige"
-                                    << ""
-                                    << "" << labelStates << none;
-    row(Screen::Exercise, "Edit2") << R::EditableText << "Richtige"
-                                   << ""
-                                   << "0" << QStringList { "readOnly" } << focusable;
-    row(Screen::Exercise, "BtStop") << R::Button << "Stop"
-                                    << ""
-                                    << "" << none << button;
-    row(Screen::Exercise, "Label3") << R::Link << footer << footerHelp << "" << none << press;
+    row(Screen::Exercise, "Label1") << R::StaticText << "Richtige" << empty << empty << labelStates << none;
+    row(Screen::Exercise, "Edit2") << R::EditableText << "Richtige" << empty << "0"
+                                   << QStringList { "readOnly" } << focusable;
+    row(Screen::Exercise, "BtStop") << R::Button << "Stop" << empty << empty << none << button;
+    row(Screen::Exercise, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 
-    row(Screen::Reward, "Image1") << R::Graphic << "5 Richtige: Super!"
-                                  << ""
-                                  << "" << none << none;
+    row(Screen::Reward, "Image1") << R::Graphic << "5 Richtige: Super!" << empty << empty << none << none;
     row(Screen::Reward, "BtStart") << R::Button << "Weiter"
-                                   << "5 Richtige! Weiter geht es mit der nächsten Aufgabe."
-                                   << "" << QStringList { "focused" } << button;
-    row(Screen::Reward, "Edit2") << R::EditableText << "Richtige"
-                                 << ""
-                                 << "5" << QStringList { "readOnly" } << focusable;
-    row(Screen::Reward, "BtStop") << R::Button << "Stop"
-                                  << ""
-                                  << "" << none << button;
-    row(Screen::Reward, "Label3") << R::Link << footer << footerHelp << "" << none << press;
+                                   << "5 Richtige! Weiter geht es mit der nächsten Aufgabe." << empty
+                                   << QStringList { "focused" } << button;
+    row(Screen::Reward, "Edit2") << R::EditableText << "Richtige" << empty << "5"
+                                 << QStringList { "readOnly" } << focusable;
+    row(Screen::Reward, "BtStop") << R::Button << "Stop" << empty << empty << none << button;
+    row(Screen::Reward, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 
-    row(Screen::Final, "Image1") << R::Graphic << "25 Richtige: Geschafft!"
-                                 << ""
-                                 << "" << none << none;
+    row(Screen::Final, "Image1") << R::Graphic << "25 Richtige: Geschafft!" << empty << empty << none << none;
     row(Screen::Final, "BtStart")
         << R::Button << "Start"
-        << "25 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal."
-        << "" << QStringList { "focused" } << button;
-    row(Screen::Final, "Label3") << R::Link << footer << footerHelp << "" << none << press;
+        << "25 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal." << empty
+        << QStringList { "focused" } << button;
+    row(Screen::Final, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 }
 
 void TestAccessibility::screens()
