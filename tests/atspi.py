@@ -107,6 +107,14 @@ def main():
 
 def run(process, closer):
     desktop = pyatspi.Registry.getDesktop(0)
+    heard = []
+
+    def listen(event):
+        if event.source is not None:
+            heard.append((event.type, event.source.getRoleName(), event.source.name))
+
+    pyatspi.Registry.registerEventListener(
+        listen, "object:property-change:accessible-description", "object:property-change:accessible-name")
 
     def application():
         for app in desktop:
@@ -175,13 +183,19 @@ def run(process, closer):
     print("ok: a wrong answer reads '??' and the exercise stays")
 
     for right in range(1, 4):
+        heard.clear()
         subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table)], check=True)
         subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
         wait_for(f"the count {right}", lambda: text_of(count) == str(right))
         box, factor, table = wait_for("the next exercise", exercise)
         check_screen(factor, table)
+        wait_for("the event that the answer box's description changed", lambda: any(
+            e[0] == "object:property-change:accessible-description" and e[2] == "Antwort" for e in heard))
+        wait_for("the event that the picture's name changed", lambda: any(
+            e[0] == "object:property-change:accessible-name" and e[1] == "image"
+            and e[2] == picture_name(factor, table) for e in heard))
         print(f"ok: right answer {right}: the count reads {right}, the answer box says "
-              f"'{box.description}' and the picture '{picture_name(factor, table)}'")
+              f"'{box.description}' and the picture '{picture_name(factor, table)}'; both sent their events")
 
     footer = find(window, pyatspi.ROLE_LINK)
     if footer is None or "Quorbel-Team" not in footer.name:
@@ -215,6 +229,28 @@ def run(process, closer):
     if process.poll() is not None:
         fail("the program ended")
     print("ok: 'Schließen' closed the dialog and the answer box has the focus again")
+
+    for right in range(4, 6):
+        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table)], check=True)
+        subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
+        wait_for(f"the count {right}", lambda: text_of(count) == str(right))
+        if right < 5:
+            box, factor, table = wait_for("the next exercise", exercise)
+
+    def weiter_focused():
+        node = focused()
+        if node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == "Weiter":
+            return node
+        return None
+
+    weiter = wait_for("the focus on 'Weiter'", weiter_focused)
+    if weiter.description != "5 Richtige! Weiter geht es mit der nächsten Aufgabe.":
+        fail(f"'Weiter' says '{weiter.description}'")
+    images = [n.name for n in walk(window) if n.getRole() == pyatspi.ROLE_IMAGE and showing(n)]
+    if images != ["5 Richtige: Super!"]:
+        fail(f"the reward screen shows pictures named {images}")
+    print(f"ok: the fifth right answer focused 'Weiter', which says '{weiter.description}', "
+          f"beside the picture '{images[0]}'")
 
     subprocess.run([closer, wid], check=True, timeout=20)
     try:
