@@ -282,10 +282,9 @@ QImage startPicture()
     drawCloud(painter, QPointF(358, 198), 0.8);
     drawSun(painter, QPointF(98, 110), 54);
 
-    drawTitle(painter, fittedTitle(QRectF(186, 22, 200, 70), QStringLiteral("Hallo!"), 60),
+    drawTitle(painter, fittedTitle(QRectF(186, 22, 200, 70), Bildkatalog::startGruss(), 60),
         QColor(0xE6, 0x4A, 0x19));
-    drawText(painter, QRectF(186, 96, 200, 62), QStringLiteral("Wähle eine Reihe\nund drücke Start."), 24,
-        QColor(0x0D, 0x47, 0xA1));
+    drawText(painter, QRectF(186, 96, 200, 62), Bildkatalog::startAnleitung(), 24, QColor(0x0D, 0x47, 0xA1));
 
     // One counter in each table's colour, as a hint of what is to come.
     const int tables = Bildkatalog::groessteReihe - Bildkatalog::kleinsteReihe + 1;
@@ -319,17 +318,18 @@ struct Reward {
 
 Reward rewardFor(int richtige)
 {
+    const QString word = Bildkatalog::belohnungsWort(richtige);
     switch (richtige) {
     case 5:
-        return { QStringLiteral("Super!"), QColor(0x15, 0x65, 0xC0), QColor(0xE3, 0xF2, 0xFD), 0 };
+        return { word, QColor(0x15, 0x65, 0xC0), QColor(0xE3, 0xF2, 0xFD), 0 };
     case 10:
-        return { QStringLiteral("Prima!"), QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9), 0 };
+        return { word, QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9), 0 };
     case 15:
-        return { QStringLiteral("Toll!"), QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xEB, 0xEE), 10 };
+        return { word, QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xEB, 0xEE), 10 };
     case 20:
-        return { QStringLiteral("Klasse!"), QColor(0x6A, 0x1B, 0x9A), QColor(0xF3, 0xE5, 0xF5), 20 };
+        return { word, QColor(0x6A, 0x1B, 0x9A), QColor(0xF3, 0xE5, 0xF5), 20 };
     case 25:
-        return { QStringLiteral("Geschafft!"), QColor(0xAD, 0x14, 0x57), QColor(0xFF, 0xF8, 0xE1), 40 };
+        return { word, QColor(0xAD, 0x14, 0x57), QColor(0xFF, 0xF8, 0xE1), 40 };
     }
     throw Failure(QStringLiteral("no reward for %1 right answers").arg(richtige));
 }

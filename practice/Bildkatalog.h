@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The names of the picture set. Each name is written here once; the program
-// and the picture generator both take them from this file.
+// The names of the picture set and what each picture shows. Each is written
+// here once; the program and the picture generator both take them from this file.
 namespace Bildkatalog {
 
 inline constexpr int kleinsteReihe = 2;
@@ -20,6 +20,21 @@ QStringList belohnungsBilder();
 
 // Every file of the set: start, 90 exercises, factor 0, five rewards.
 QStringList alleBilder();
+
+// The words drawn on the pictures.
+QString startGruss();
+// With the line break where the picture breaks it.
+QString startAnleitung();
+QString belohnungsWort(int richtige);
+
+// What a picture shows, in words, for those who cannot see it.
+QString startBeschreibung();
+QString nullBeschreibung();
+QString uebungsBeschreibung(int reihe, int faktor);
+QString belohnungsBeschreibung(int richtige);
+// The same by file name (a bare name or a path ending in it); empty for a
+// file that is not in the set.
+QString beschreibung(const QString &datei);
 
 // The path of a picture relative to the working directory: ./bilder/name.
 QString pfad(const QString &datei);

@@ -117,7 +117,7 @@ void TForm1::FormCreate()
 bool TForm1::bild_laden(PictureBox *box, const QString &pfad)
 {
     try {
-        box->loadFromFile(pfad);
+        box->loadFromFile(pfad, Bildkatalog::beschreibung(pfad));
         return true;
     } catch (const PictureError &error) {
         ErrorBox::report(error.message());
@@ -155,6 +155,7 @@ void TForm1::BtStopClick()
     ErrorBox::guarded([&] {
         bild_laden(ui->Image1, Bildkatalog::pfad(Bildkatalog::startBild()));
         ui->BtStart->setText(QStringLiteral("Start"));
+        ui->BtStart->setAccessibleDescription(QString());
         ui->BtStart->show();
         for (QWidget *w : { ui->Label1, ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6 })
             w->hide();
@@ -191,6 +192,7 @@ void TForm1::Zahlen_Anzeigen()
     ui->Image2->show();
     bild_laden(ui->Image2, bild_tabelle[reihe][bild_nr]);
     ui->Lb3->setText(QString::number(bild_nr));
+    ui->Edit1->setAccessibleDescription(QStringLiteral("Wie viel ist %1 mal %2?").arg(bild_nr).arg(reihe));
 }
 
 void TForm1::Eingabe_zahl()
@@ -208,6 +210,8 @@ void TForm1::Eingabe_zahl()
         bild_laden(ui->Image1, Bildkatalog::pfad(Bildkatalog::belohnungsBild(richtige)));
         ui->Edit1->hide();
         ui->BtStart->setText(QStringLiteral("Weiter"));
+        ui->BtStart->setAccessibleDescription(
+            QStringLiteral("%1 Richtige! Weiter geht es mit der nächsten Aufgabe.").arg(richtige));
         ui->BtStart->show();
         for (QWidget *w : { ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6 })
             w->hide();
@@ -217,6 +221,9 @@ void TForm1::Eingabe_zahl()
     } else if (richtige == ziel) {
         bild_laden(ui->Image1, Bildkatalog::pfad(Bildkatalog::belohnungsBild(ziel)));
         ui->BtStart->setText(QStringLiteral("Start"));
+        ui->BtStart->setAccessibleDescription(QStringLiteral(
+            "%1 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal.")
+                                                  .arg(ziel));
         ui->BtStart->show();
         ui->BtStop->hide();
         for (QWidget *w : { ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6, ui->Label1 })

@@ -12,8 +12,10 @@ packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
 if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
     # screenshots; clang and its runtime for the fuzz targets; valgrind to see
-    # what Qt's own libraries do with our pictures.
+    # what Qt's own libraries do with our pictures; a D-Bus session with an
+    # accessibility bus and the screen readers' library to read the window.
     packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev valgrind)
+    packages+=(dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi)
     # The validators of what a desktop reads, and the Debian package's tools:
     # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
     # reads the window class a desktop matches with the entry.

@@ -63,6 +63,8 @@ struct Drill {
     {
         resetDrillState();
         form.show();
+        // Without a window manager (Xvfb) nothing else activates the window.
+        form.activateWindow();
         if (!QTest::qWaitForWindowActive(&form))
             qFatal("the main window did not become active");
     }

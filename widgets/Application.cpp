@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AccessibleWidgets.h"
 #include "ErrorBox.h"
 
 #include <QFont>
@@ -8,6 +9,7 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     installFontSubstitutes();
+    installAccessibleInterfaces();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

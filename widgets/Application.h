@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-// The application object: the fonts the windows were designed with, and a
-// last line of defence that reports an exception instead of letting it
+// The application object: the fonts the windows were designed with, our
+// widgets' accessible interfaces, and a last line of defence that reports an exception instead of letting it
 // unwind through Qt's event loop.
 class Application : public QApplication {
     Q_OBJECT

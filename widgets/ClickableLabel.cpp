@@ -7,6 +7,11 @@ ClickableLabel::ClickableLabel(QWidget *parent)
 {
 }
 
+void ClickableLabel::click()
+{
+    emit clicked();
+}
+
 void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);

@@ -9,6 +9,9 @@ class ClickableLabel : public QLabel {
 public:
     explicit ClickableLabel(QWidget *parent = nullptr);
 
+    // What a click does, for those who cannot click.
+    void click();
+
 signals:
     void clicked();
 

@@ -20,9 +20,10 @@ void PictureBox::setCentered(bool centered)
     update();
 }
 
-void PictureBox::loadFromFile(const QString &path)
+void PictureBox::loadFromFile(const QString &path, const QString &description)
 {
     m_picture = BitmapFile::read(path);
+    setAccessibleName(description);
     update();
 }
 

@@ -16,7 +16,9 @@ public:
     void setCentered(bool centered);
 
     // Throws PictureError; the box is only changed when the whole file decodes.
-    void loadFromFile(const QString &path);
+    // The description of what the picture shows becomes the box's accessible
+    // name with it, so a failed load keeps the old name with the old picture.
+    void loadFromFile(const QString &path, const QString &description = {});
 
     QImage picture() const;
 

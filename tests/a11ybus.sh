@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a command as on a desktop with a screen reader: on its own Xvfb, in a
+# private D-Bus session with at-spi2-core's accessibility bus. Qt registers
+# with the bus even though no screen reader has said that it listens.
+# Usage: a11ybus.sh COMMAND [ARGS...]
+set -uo pipefail
+
+if [ -z "${QUORBEL_INSIDE_A11Y_SESSION:-}" ]; then
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb=$!
+    runtime=$(mktemp -d)
+    trap 'kill "$xvfb" 2>/dev/null; rm -rf "$display_file" "$runtime"' EXIT
+    for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+    done
+    [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(cat "$display_file")"
+    export XDG_RUNTIME_DIR=$runtime
+    chmod 700 "$XDG_RUNTIME_DIR"
+    QUORBEL_INSIDE_A11Y_SESSION=1 dbus-run-session -- bash "$0" "$@"
+    exit $?
+fi
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+launcher=$!
+trap 'kill "$launcher" 2>/dev/null' EXIT
+for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && break
+    sleep 0.1
+done
+
+export QT_QPA_PLATFORM=xcb
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+"$@"

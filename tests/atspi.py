@@ -1,0 +1,266 @@
+"""Reads the real program through AT-SPI, as a screen reader does, and works it
+with the keyboard and the accessibility actions.
+
+Usage: atspi.py PROGRAM PICTURES-DIR CLOSE-HELPER (run by a11ybus.sh, which
+provides the display and the accessibility bus)."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+EXERCISE = re.compile(r"^Wie viel ist (\d+) mal (\d+)\?$")
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=10):
+    """Polls probe until it gives something true; fails the test after seconds."""
+    deadline = time.monotonic() + seconds
+    while True:
+        # Let libatspi see the change events, so no stale value is read.
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        try:
+            value = probe()
+        except GLib.Error:
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail(f"gave up waiting for {what}")
+        time.sleep(0.1)
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name=None):
+    for node in walk(root):
+        if node.getRole() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    lowered = [n.lower() for n in names]
+    if "press" not in lowered:
+        fail(f"'{node.name}' offers no press action, only {names}")
+    action.doAction(lowered.index("press"))
+
+
+def picture_name(factor, table):
+    if factor == 0:
+        return "Eine leere Schale, keine Kugeln"
+    rows = "Reihe" if factor == 1 else "Reihen"
+    return f"{factor} {rows} mit je {table} Kugeln"
+
+
+def main():
+    program = os.path.realpath(sys.argv[1])
+    pictures = os.path.realpath(sys.argv[2])
+    closer = os.path.realpath(sys.argv[3])
+    work = tempfile.mkdtemp()
+    shutil.copytree(pictures, os.path.join(work, "bilder"))
+    with open(os.path.join(work, "stderr.txt"), "w+") as stderr:
+        process = subprocess.Popen([program], cwd=work, stderr=stderr)
+        try:
+            run(process, closer)
+        except SystemExit:
+            stderr.seek(0)
+            print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
+            raise
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait(10)
+            shutil.rmtree(work)
+
+
+def run(process, closer):
+    desktop = pyatspi.Registry.getDesktop(0)
+    heard = []
+
+    def listen(event):
+        if event.source is not None:
+            heard.append((event.type, event.source.getRoleName(), event.source.name))
+
+    pyatspi.Registry.registerEventListener(
+        listen, "object:property-change:accessible-description", "object:property-change:accessible-name")
+
+    def application():
+        for app in desktop:
+            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
+                return app
+        return None
+
+    app = wait_for("the program on the accessibility bus", application)
+    app.set_cache_mask(Atspi.Cache.NONE)
+    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
+    print("ok: the program is on the accessibility bus with its window ' Quorbel'")
+
+    image = wait_for("the start picture", lambda: next(
+        (n for n in walk(window) if n.getRole() == pyatspi.ROLE_IMAGE and showing(n)), None))
+    if image.name != "Hallo! Wähle eine Reihe und drücke Start.":
+        fail(f"the start picture is named '{image.name}'")
+    print(f"ok: the start picture is named '{image.name}'")
+
+    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
+                         capture_output=True, text=True, timeout=20).stdout.split()
+    if not wid:
+        fail("no X window titled ' Quorbel'")
+    wid = wid[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
+
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "Start"))
+
+    def focused():
+        for node in walk(window):
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node
+        return None
+
+    def exercise():
+        """The focused answer box and the exercise its description names."""
+        node = focused()
+        if node is None or node.name != "Antwort" or text_of(node) != "?":
+            return None
+        match = EXERCISE.match(node.description)
+        return (node, int(match.group(1)), int(match.group(2))) if match else None
+
+    def check_screen(factor, table):
+        lb3 = find(window, pyatspi.ROLE_LABEL, str(factor))
+        if lb3 is None or not showing(lb3):
+            fail(f"no label reads the factor {factor}")
+        images = [n for n in walk(window) if n.getRole() == pyatspi.ROLE_IMAGE and showing(n)]
+        if [n.name for n in images] != [picture_name(factor, table)]:
+            fail(f"the exercise {factor} mal {table} shows pictures named {[n.name for n in images]}")
+
+    box, factor, table = wait_for("the focused answer box with an exercise", exercise)
+    if table != 2:
+        fail(f"the run is of table {table}, but 1x2 was chosen")
+    check_screen(factor, table)
+    print(f"ok: Start focused the answer box, which says '{box.description}'; "
+          f"the picture says '{picture_name(factor, table)}'")
+
+    count = find(window, pyatspi.ROLE_TEXT, "Richtige")
+    if count is None or text_of(count) != "0":
+        fail("the count box named 'Richtige' does not read 0")
+
+    subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table + 1)], check=True)
+    subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
+    wait_for("'??' after a wrong answer", lambda: text_of(box) == "??")
+    if box.description != f"Wie viel ist {factor} mal {table}?":
+        fail(f"after a wrong answer the description says '{box.description}'")
+    print("ok: a wrong answer reads '??' and the exercise stays")
+
+    for right in range(1, 4):
+        heard.clear()
+        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table)], check=True)
+        subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
+        wait_for(f"the count {right}", lambda: text_of(count) == str(right))
+        box, factor, table = wait_for("the next exercise", exercise)
+        check_screen(factor, table)
+        wait_for("the event that the answer box's description changed", lambda: any(
+            e[0] == "object:property-change:accessible-description" and e[2] == "Antwort" for e in heard))
+        wait_for("the event that the picture's name changed", lambda: any(
+            e[0] == "object:property-change:accessible-name" and e[1] == "image"
+            and e[2] == picture_name(factor, table) for e in heard))
+        print(f"ok: right answer {right}: the count reads {right}, the answer box says "
+              f"'{box.description}' and the picture '{picture_name(factor, table)}'; both sent their events")
+
+    footer = find(window, pyatspi.ROLE_LINK)
+    if footer is None or "Quorbel-Team" not in footer.name:
+        fail("no link for the footer line")
+    press(footer)
+
+    def licence():
+        for w in app:
+            if w is not None and w.name == "Lizenzbedingungen" and showing(w):
+                return w
+        return None
+
+    dialog = wait_for("the dialog 'Lizenzbedingungen'", licence)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Lizenzbedingungen$"],
+                           capture_output=True, text=True, timeout=20).stdout.split()
+    if not found:
+        fail("the dialog is on the accessibility bus but no X window 'Lizenzbedingungen' is visible")
+    memo = find(dialog, pyatspi.ROLE_TEXT, "Lizenzbedingungen")
+    if memo is None:
+        fail("the licence text is not named 'Lizenzbedingungen'")
+    lines = text_of(memo).split("\n")
+    if len(lines) != 17 or lines[0] != "Lizenz":
+        fail(f"the licence text has {len(lines)} lines, starting '{lines[0]}'")
+    print("ok: the footer's press action opened 'Lizenzbedingungen' with its 17 lines")
+
+    press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Schließen"))
+    wait_for("the dialog to close", lambda: licence() is None)
+    box, factor2, table2 = wait_for("the exercise after the dialog", exercise)
+    if (factor2, table2) != (factor, table):
+        fail("the exercise changed while the licence dialog was open")
+    if process.poll() is not None:
+        fail("the program ended")
+    print("ok: 'Schließen' closed the dialog and the answer box has the focus again")
+
+    for right in range(4, 6):
+        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table)], check=True)
+        subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
+        wait_for(f"the count {right}", lambda: text_of(count) == str(right))
+        if right < 5:
+            box, factor, table = wait_for("the next exercise", exercise)
+
+    def weiter_focused():
+        node = focused()
+        if node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == "Weiter":
+            return node
+        return None
+
+    weiter = wait_for("the focus on 'Weiter'", weiter_focused)
+    if weiter.description != "5 Richtige! Weiter geht es mit der nächsten Aufgabe.":
+        fail(f"'Weiter' says '{weiter.description}'")
+    images = [n.name for n in walk(window) if n.getRole() == pyatspi.ROLE_IMAGE and showing(n)]
+    if images != ["5 Richtige: Super!"]:
+        fail(f"the reward screen shows pictures named {images}")
+    print(f"ok: the fifth right answer focused 'Weiter', which says '{weiter.description}', "
+          f"beside the picture '{images[0]}'")
+
+    subprocess.run([closer, wid], check=True, timeout=20)
+    try:
+        status = process.wait(20)
+    except subprocess.TimeoutExpired:
+        fail("the program is still running 20 s after its window was closed")
+    if status != 0:
+        fail(f"the program ended with status {status}")
+    print("ok: closing the window ended the program with status 0")
+
+
+if __name__ == "__main__":
+    main()
