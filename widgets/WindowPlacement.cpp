@@ -75,17 +75,23 @@ private:
     static constexpr int pollInterval = 40;
     // Long enough for a window manager on a busy machine to frame the window.
     static constexpr int watchTime = 5000;
-    // A frame that has stood still this long is taken as the final one.
+    // A frame is only corrected once it has stood still this long, so that a
+    // move and a resize that arrive one after the other are seen together.
+    static constexpr int stillTime = 100;
+    // A frame that has stood still this long at its place is the final one.
     static constexpr int settleTime = 250;
+    // How long a window manager may take to answer a correction.
+    static constexpr int answerTime = 1000;
     static constexpr int maxCorrections = 6;
 
     void start()
     {
         m_corrections = 0;
         m_requested.reset();
+        m_awaitingAnswer = false;
         m_lastFrame = QRect();
         m_watching.start();
-        m_settled.start();
+        m_still.start();
         m_poll.start();
         check();
     }
@@ -101,26 +107,37 @@ private:
             stop();
             return;
         }
+        if (m_watching.hasExpired(watchTime) || m_corrections > maxCorrections) {
+            stop();
+            return;
+        }
         const QRect frame = handle->frameGeometry();
         if (frame != m_lastFrame) {
             m_lastFrame = frame;
-            m_settled.restart();
+            m_awaitingAnswer = false;
+            m_still.restart();
+            return;
         }
+        // A correction works from the error it sees, so it must not be made
+        // again before the window manager has answered the last one.
+        if (!m_still.hasExpired(stillTime) || (m_awaitingAnswer && !m_still.hasExpired(answerTime)))
+            return;
+
         const QRect target(fittedPosition(m_designed, availableArea(m_designed)), m_designed.size());
-        const std::optional<QRect> next
-            = frameCorrection(target, frame, m_requested.value_or(handle->geometry()));
-        if (next && m_corrections < maxCorrections) {
+        if (const std::optional<QRect> next
+            = frameCorrection(target, frame, m_requested.value_or(handle->geometry()))) {
             ++m_corrections;
-            m_requested = *next;
-            m_settled.restart();
-            m_window->setGeometry(*next);
+            if (m_corrections <= maxCorrections) {
+                m_requested = *next;
+                m_awaitingAnswer = true;
+                m_still.restart();
+                m_window->setGeometry(*next);
+            }
             return;
         }
         // Without a window manager there is no frame, and none may ever come:
         // then the watch ends only with its time.
-        const bool framed = handle->frameMargins() != QMargins();
-        if ((!next && framed && m_settled.hasExpired(settleTime)) || m_corrections >= maxCorrections
-            || m_watching.hasExpired(watchTime))
+        if (handle->frameMargins() != QMargins() && m_still.hasExpired(settleTime))
             stop();
     }
 
@@ -128,8 +145,9 @@ private:
     QRect m_designed;
     QTimer m_poll;
     QElapsedTimer m_watching;
-    QElapsedTimer m_settled;
+    QElapsedTimer m_still;
     std::optional<QRect> m_requested;
+    bool m_awaitingAnswer = false;
     QRect m_lastFrame;
     int m_corrections = 0;
 };
