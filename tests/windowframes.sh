@@ -39,16 +39,23 @@ cd "$work" || fail "cannot enter $work"
 # start_session SCREEN WM [SCALE]: a new X server of that size, the window
 # manager (or none), and the program in it; sets wid to the main window.
 start_session() {
-    local screen=$1 manager=$2 scale=${3:-1} display_file=$work/display
-    : >"$display_file"
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$display_file" ] && break
-        sleep 0.1
+    local screen=$1 manager=$2 scale=${3:-1} display_file=$work/display attempt
+    # Other servers start and stop on this machine at the same time; a server
+    # that lost a race for its display number is replaced by another.
+    for attempt in 1 2 3; do
+        : >"$display_file"
+        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$display_file" >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do
+            [ -s "$display_file" ] && break
+            sleep 0.1
+        done
+        export DISPLAY=":$(cat "$display_file")"
+        xdpyinfo >/dev/null 2>&1 && break
+        kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+        xvfb=
     done
-    [ -s "$display_file" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$display_file")"
+    [ -n "$xvfb" ] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
     if [ "$manager" != none ]; then
         # The window managers write their settings below HOME; keep them here.
         HOME=$work/home "$manager" >"$work/$manager.log" 2>&1 &
@@ -57,7 +64,8 @@ start_session() {
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
             sleep 0.1
         done
-        xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "$manager did not start: $(tail -n 5 "$work/$manager.log")"
+        xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" \
+            || fail "$manager did not start on $DISPLAY: $(tail -n 5 "$work/$manager.log") $(tail -n 5 "$work/xvfb.log")"
     fi
     QT_SCALE_FACTOR=$scale "$program" 2>"$work/stderr.txt" &
     pid=$!
