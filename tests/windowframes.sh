@@ -157,6 +157,7 @@ on_screen() {
 }
 
 extents() {
+    [ -n "$wm" ] || { echo none; return; }
     xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ' '
 }
 
@@ -200,6 +201,19 @@ frame=$(outer_frame "$wid")
 [ "${frame% * *}" != "${want[0]} ${want[1]}" ] || fail "openbox: the window went back to its place after it was moved"
 echo "ok: openbox: moved by hand, the window stays at ${frame% * *}"
 end_session
+
+# At scale 2 the design counts in device-independent pixels, fitted to the
+# screen as at scale 1. A window manager's frame may be an odd number of the
+# server's pixels wide, which Qt rounds to whole device-independent pixels: a
+# frame may be off by one of those.
+for manager in openbox icewm; do
+    start_session 2560x1600 "$manager" 2
+    read -r -a want < <(expected_frame 2 "${main_design[@]}")
+    wait_for_frame "$wid" 2 "${want[@]}" \
+        || fail "$manager at scale 2: main window's frame at $frame, expected ${want[*]}"
+    echo "ok: $manager at scale 2 on 2560x1600: main window's frame at $frame, expected ${want[*]}"
+    end_session
+done
 
 # label_box SHOT SCALE LEFT TOP WIDTH HEIGHT: "W H X Y" of what is drawn in
 # that part of the window (given in device-independent pixels) on the
