@@ -11,15 +11,16 @@ fresh=${2:-}
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-liberation fonts-liberation2 fontconfig)
 if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
-    # screenshots; clang and its runtime for the fuzz targets; valgrind to see
+    # screenshots, two window managers with different frames and the tools to
+    # measure them; clang and its runtime for the fuzz targets; valgrind to see
     # what Qt's own libraries do with our pictures; a D-Bus session with an
     # accessibility bus and the screen readers' library to read the window.
-    packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev valgrind)
+    packages+=(xvfb xdotool imagemagick libx11-dev openbox icewm x11-utils clang libclang-rt-14-dev valgrind)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi)
     # The validators of what a desktop reads, and the Debian package's tools:
     # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
     # reads the window class a desktop matches with the entry.
-    packages+=(desktop-file-utils appstream dpkg-dev file lintian x11-utils)
+    packages+=(desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()

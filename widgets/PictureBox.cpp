@@ -37,6 +37,10 @@ void PictureBox::paintEvent(QPaintEvent *)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
+    // On a scaled screen the picture is enlarged with the window; smoothly, so
+    // it is not blocky. Unscaled it is drawn pixel for pixel.
+    if (devicePixelRatioF() != 1.0)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(rect());
     QPoint at(0, 0);
     if (m_centered)

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-// Shows one picture unscaled, centred or at the top-left corner, cropped to
+// Shows one picture unscaled (in device-independent pixels), centred or at the top-left corner, cropped to
 // the box. A load that fails leaves the picture it had.
 class PictureBox : public QWidget {
     Q_OBJECT

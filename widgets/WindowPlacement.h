@@ -2,9 +2,26 @@
 
 #include <QRect>
 
+#include <optional>
+
 class QWidget;
 
-// Puts a top-level window at its designed place with its designed outer
-// size, frame included. The frame is only known once a window manager has
-// framed the window, so the size is corrected after the first show.
+// Where a window's outer frame goes in a screen's available area: at its
+// designed place wherever the whole frame fits there, otherwise moved by the
+// least that makes it fit; along a side where the frame is larger than the
+// area, at the area's left or top edge. The frame is never resized for this.
+QPoint fittedPosition(const QRect &designed, const QRect &available);
+
+// The client geometry to ask for next, so that the outer frame ends up at
+// target, or nothing when it is there already. frame is where the frame is
+// now and requested the client geometry that put it there. It corrects by
+// the error it sees, so a frame of any size, and a window manager that reads
+// the requested position as the frame's or as the client's, are both met.
+std::optional<QRect> frameCorrection(const QRect &target, const QRect &frame, const QRect &requested);
+
+// Puts a top-level window's outer frame, title bar and borders included, at
+// its designed place and size, moved onto the screen where it would not fit.
+// A window manager frames the window late and may change the frame more than
+// once, so every time the window is shown its geometry is corrected until the
+// frame is right, a few times at most, and then it is left to the user.
 void placeWindow(QWidget *window, const QRect &outer);
