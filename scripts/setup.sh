@@ -11,8 +11,8 @@ fresh=${2:-}
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation fonts-liberation2 fontconfig)
 if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
-    # screenshots; clang and its runtime for the fuzz targets.
-    packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev)
+    # screenshots; clang and its runtime for the fuzz targets; Google Benchmark.
+    packages+=(xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev libbenchmark-dev)
 fi
 
 missing=()
