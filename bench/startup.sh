@@ -2,15 +2,22 @@
 # The whole program's start-up beside a bare Qt window with the same kinds of
 # widgets, in turns, under an Xvfb of our own: the time from exec until the
 # first window shows the start picture, and the peak resident memory then.
-# Usage: bench/startup.sh [--runs N] PROGRAM BARE-WINDOW STARTUP-PROBE PICTURES-DIR
+# With --instructions, each starts once more under callgrind, and the counts
+# of executed instructions, which the machine's load does not change, are
+# compared as well.
+# Usage: bench/startup.sh [--runs N] [--instructions] PROGRAM BARE-WINDOW STARTUP-PROBE PICTURES-DIR
 set -euo pipefail
 
 runs=10
-if [ "${1:-}" = --runs ]; then
-    runs=$2
-    shift 2
-fi
-[ $# -eq 4 ] || { echo "usage: $0 [--runs N] PROGRAM BARE-WINDOW STARTUP-PROBE PICTURES-DIR" >&2; exit 2; }
+instructions=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --instructions) instructions=yes; shift ;;
+    *) break ;;
+    esac
+done
+[ $# -eq 4 ] || { echo "usage: $0 [--runs N] [--instructions] PROGRAM BARE-WINDOW STARTUP-PROBE PICTURES-DIR" >&2; exit 2; }
 program=$(realpath "$1")
 bare=$(realpath "$2")
 probe=$(realpath "$3")
@@ -79,3 +86,16 @@ printf '%-8s %10s %12s\n' "" "start ms" "peak KiB"
 printf '%-8s %10s %12s\n' quorbel "$q_ms" "$q_kib" bare "$b_ms" "$b_kib"
 awk -v q="$q_ms" -v b="$b_ms" -v qm="$q_kib" -v bm="$b_kib" \
     'BEGIN { printf "time ratio %.3f, memory %+.2f MiB (medians)\n", q / b, (qm - bm) / 1024 }'
+
+if [ -n "$instructions" ]; then
+    for name in quorbel bare; do
+        target=$program
+        [ $name = bare ] && target=$bare
+        "$probe" "${points[@]}" -- "$(command -v valgrind)" --tool=callgrind \
+            --callgrind-out-file="$work/callgrind.$name" "$target" >/dev/null
+    done
+    q_ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.quorbel")
+    b_ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.bare")
+    awk -v q="$q_ir" -v b="$b_ir" \
+        'BEGIN { printf "instructions until the first paint: quorbel %d, bare %d, ratio %.3f\n", q, b, q / b }'
+fi
