@@ -4,6 +4,7 @@
 #include "licence/UnitmainLizenz.h"
 #include "ui_UnitMainQuorbel.h"
 #include "widgets/BitmapFile.h"
+#include "widgets/CaptionFit.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/WindowPlacement.h"
 
@@ -93,7 +94,7 @@ TForm1::TForm1(QWidget *parent)
     // Labels size themselves to their captions; a substitute font may need a
     // little more room than the designed one, never less.
     for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-        label->resize(label->size().expandedTo(label->sizeHint()));
+        growToCaptionWhenShown(label);
     placeWindow(this, designedFrame);
     FormCreate();
 }

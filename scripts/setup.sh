@@ -21,6 +21,8 @@ if [ "$purpose" = test ]; then
     # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
     # reads the window class a desktop matches with the entry.
     packages+=(desktop-file-utils appstream dpkg-dev file lintian)
+    # Google Benchmark for the figures beside their floors.
+    packages+=(libbenchmark-dev)
 fi
 
 missing=()

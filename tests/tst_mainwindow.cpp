@@ -53,6 +53,7 @@ private slots:
     void pictureTable();
     void controlsStayWhenResized();
     void designFontsFit();
+    void labelsGrowToTheirCaptions();
 
     void missingStartPicture();
     void brokenPicture_data();
@@ -242,12 +243,15 @@ void TestMainWindow::designFontsFit()
     };
     for (const auto &[name, family] : substitutes)
         QCOMPARE(QFontInfo(form.findChild<QLabel *>(name)->font()).family(), family);
-    // The widest text each label shows still fits its designed place: all its
-    // ink across, a whole line of the font down.
+    // The widest text each label shows fits its place once the label is on
+    // screen: all its ink across, a whole line of the font down.
     const QList<std::pair<const char *, QString>> widest = { { "Lb3", u"10"_qs }, { "Lb5", u"10"_qs },
         { "Lb4", u"."_qs }, { "Lb6", u"="_qs }, { "Label1", u"Richtige"_qs } };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (const auto &[name, text] : widest) {
         auto *label = form.findChild<QLabel *>(name);
+        label->show();
         const QRect ink = label->fontMetrics().boundingRect(text);
         const int lineHeight = label->fontMetrics().height();
         QVERIFY2(ink.left() >= 0 && ink.right() < label->width() && lineHeight <= label->height(),
@@ -263,6 +267,26 @@ void TestMainWindow::designFontsFit()
     QVERIFY(!footer->wordWrap());
     QVERIFY2(footer->sizeHint().width() <= footer->width(),
         qPrintable(QString::number(footer->sizeHint().width())));
+}
+
+void TestMainWindow::labelsGrowToTheirCaptions()
+{
+    PictureFolder folder;
+    ErrorRecorder errors;
+    TForm1 form;
+    auto *count = form.findChild<QLabel *>("Label1");
+    auto *dot = form.findChild<QLabel *>("Lb4");
+    count->setText(QStringLiteral("Richtige Antworten bis jetzt"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // A label the drill shows later grows to its caption when it comes on
+    // screen; a caption smaller than its place leaves the designed size.
+    for (QLabel *label : { count, dot })
+        label->show();
+    QVERIFY2(count->width() >= count->sizeHint().width(), qPrintable(QString::number(count->width())));
+    QCOMPARE(count->height(), 24);
+    QCOMPARE(dot->size(), QSize(15, 83));
 }
 
 void TestMainWindow::missingStartPicture()

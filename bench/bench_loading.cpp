@@ -1,0 +1,81 @@
+// The strict loader against Qt's own reader, on the same files.
+
+#include "SideBySide.h"
+
+#include "practice/Bildkatalog.h"
+#include "tests/TestSupport.h"
+#include "widgets/BitmapFile.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+// A picture of the size a phone camera takes, 4032 × 3024, saved by Qt as a
+// 24-bit BMP the first time it is asked for. Noise keeps it from being a
+// trivial picture; the decoder's work is the same for any content.
+QString phonePhoto()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("foto.bmp"));
+        QImage photo(4032, 3024, QImage::Format_RGB888);
+        QRandomGenerator noise(11);
+        for (int y = 0; y < photo.height(); ++y) {
+            uchar *row = photo.scanLine(y);
+            for (qsizetype i = 0; i < photo.bytesPerLine(); ++i)
+                row[i] = uchar(noise.bounded(256));
+        }
+        if (!dir.isValid() || !photo.save(file, "BMP"))
+            qFatal("cannot write the phone-sized picture");
+        return file;
+    }();
+    return path;
+}
+
+void loadBeside(benchmark::State &state, const QString &path)
+{
+    SideBySide sides;
+    for (auto _ : state) {
+        QImage ours;
+        QImage qts;
+        sides.both([&] { ours = BitmapFile::read(path); },
+            [&] {
+                QImageReader reader(path);
+                qts = reader.read();
+            });
+        if (ours != qts) {
+            state.SkipWithError("the loader and QImageReader disagree");
+            break;
+        }
+        sides.endIteration(state);
+    }
+    sides.report(state);
+}
+
+void registerAll()
+{
+    const QString built = builtPicturesDir() + QLatin1Char('/');
+    struct File {
+        const char *name;
+        QString path;
+    };
+    const File files[] {
+        { "PictureLoading/exercise_24bit", built + Bildkatalog::uebungsBild(7, 8) },
+        { "PictureLoading/reward", built + Bildkatalog::belohnungsBild(25) },
+        { "PictureLoading/phone_photo_4032x3024", {} },
+    };
+    for (const File &file : files) {
+        benchmark::RegisterBenchmark(file.name,
+            [path = file.path](
+                benchmark::State &state) { loadBeside(state, path.isEmpty() ? phonePhoto() : path); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+const int registered = (registerAll(), 0);
+
+} // namespace
