@@ -105,6 +105,15 @@ QList<Case> cases()
     QByteArray badDepth = whole;
     qToLittleEndian<quint16>(7, badDepth.data() + 28);
 
+    // Larger than the loader's first read, so that their rows are read from the file.
+    const QByteArray large = wholeBitmap(100, 100);
+    const int largeRowBytes = (100 * 24 + 31) / 32 * 4;
+    QByteArray largeRle;
+    for (int y = 0; y < 40; ++y)
+        largeRle += QByteArray::fromHex("00c8") + QByteArray(200, char(y % 8)) + QByteArray::fromHex("0000");
+    largeRle += QByteArray::fromHex("0001");
+    const QByteArray largeRleFile = bitmap({ 200, 40, 8, 1, 8 }, largeRle);
+
     return {
         { "zero bytes", QByteArray() },
         { "only the signature", QByteArray("BM") },
@@ -136,6 +145,10 @@ QList<Case> cases()
         { "bit fields without room for their masks", bitmap({ 4, 4, 16, 3, 0 }, QByteArray(32, '\x1f')) },
         { "run-length run past the padded row",
             bitmap({ 5, 2, 8, 1, 8 }, QByteArray::fromHex("0901 0000 0001")) },
+        { "large: cut pixel rows", large.left(large.size() - 3 * largeRowBytes) },
+        { "large: cut pixel rows, size mended",
+            withMatchingSize(large.left(large.size() - 3 * largeRowBytes)) },
+        { "large: run-length data cut short", withMatchingSize(largeRleFile.left(largeRleFile.size() / 2)) },
         { "run-length 4 past the row", bitmap({ 4, 4, 4, 2, 16 }, QByteArray::fromHex("4012 0000 0001")) },
     };
 }

@@ -182,6 +182,186 @@ namespace {
         image.setColorTable(colours);
     }
 
+    // What the header says of the picture, once it has been found sound.
+    struct Layout {
+        qint64 width = 0;
+        qint64 height = 0;
+        quint32 compression = Rgb;
+        qint64 offBits = 0;
+        // Where the rows of an uncompressed picture end.
+        qint64 pixelEnd = 0;
+        bool runLength() const { return compression == Rle8 || compression == Rle4; }
+    };
+
+    // Checks the header of a file of `length` bytes that begins with `head`,
+    // which holds at least its headers; the pixel data need not be in `head`.
+    Layout checkHeader(const QByteArray &head, qint64 length, const QString &path)
+    {
+        Layout layout;
+        if (length == 0)
+            throw PictureError(path, QStringLiteral("die Datei ist leer"));
+        if (head.size() < fileHeaderBytes + 4 || head[0] != 'B' || head[1] != 'M')
+            throw PictureError(path, QStringLiteral("die Datei ist kein BMP-Bild"));
+
+        // The file-size field is not trusted either way: paint programs write 0 or
+        // leave bytes after the pixels. Whether the pixel data is whole is judged
+        // from the structure below, since Qt's reader fills what is missing with
+        // whatever is in memory.
+        const quint32 offBits = u32(head, 10);
+        const quint32 headerBytes = u32(head, 14);
+        if ((headerBytes != coreHeaderBytes && headerBytes < infoHeaderBytes)
+            || fileHeaderBytes + qint64(headerBytes) > head.size())
+            throw PictureError(path, QStringLiteral("der BMP-Kopf ist ungültig"));
+
+        qint64 width = 0;
+        qint64 height = 0;
+        quint16 bitsPerPixel = 0;
+        quint32 compression = Rgb;
+        quint32 paletteCount = 0;
+        qint64 paletteEntryBytes = 4;
+        if (headerBytes == coreHeaderBytes) {
+            width = u16(head, 18);
+            height = u16(head, 20);
+            bitsPerPixel = u16(head, 24);
+            paletteEntryBytes = 3;
+        } else {
+            width = s32(head, 18);
+            height = s32(head, 22);
+            bitsPerPixel = u16(head, 28);
+            compression = u32(head, 30);
+            paletteCount = u32(head, 46);
+        }
+        const bool topDown = height < 0;
+        height = std::llabs(height);
+
+        if (width <= 0 || height <= 0)
+            throw PictureError(path, QStringLiteral("ungültige Bildgröße %1 × %2").arg(width).arg(height));
+        if (width > maxSide || height > maxSide || width * height > maxPixels)
+            throw PictureError(
+                path, QStringLiteral("das Bild ist zu groß (%1 × %2 Punkte)").arg(width).arg(height));
+
+        switch (bitsPerPixel) {
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            throw PictureError(
+                path, QStringLiteral("nicht unterstützte Farbtiefe (%1 Bit)").arg(bitsPerPixel));
+        }
+
+        if (bitsPerPixel <= 8) {
+            if (paletteCount > (1u << bitsPerPixel))
+                throw PictureError(
+                    path, QStringLiteral("die Farbtabelle ist ungültig (%1 Farben)").arg(paletteCount));
+            const qint64 entries = paletteCount ? paletteCount : (1u << bitsPerPixel);
+            if (fileHeaderBytes + headerBytes + entries * paletteEntryBytes > qint64(offBits))
+                throw PictureError(path, QStringLiteral("die Farbtabelle ist unvollständig"));
+        }
+        if (qint64(offBits) < fileHeaderBytes + headerBytes || qint64(offBits) > length)
+            throw PictureError(path, QStringLiteral("die Bilddaten fehlen"));
+
+        switch (compression) {
+        case Rgb:
+        case BitFields: {
+            if (compression == BitFields && bitsPerPixel != 16 && bitsPerPixel != 32)
+                throw PictureError(
+                    path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
+            // Qt reads the pixels from just past the masks, wherever the offset points.
+            if (compression == BitFields && headerBytes == infoHeaderBytes
+                && qint64(offBits) < fileHeaderBytes + infoHeaderBytes + 12)
+                throw PictureError(path, QStringLiteral("die Farbmasken fehlen"));
+            const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+            layout.pixelEnd = offBits + rowBytes * height;
+            if (layout.pixelEnd > length)
+                throw PictureError(path, QStringLiteral("die Bilddaten sind unvollständig"));
+            break;
+        }
+        case Rle8:
+        case Rle4:
+            if (topDown || bitsPerPixel != (compression == Rle8 ? 8 : 4))
+                throw PictureError(
+                    path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
+            break;
+        default:
+            throw PictureError(path, QStringLiteral("nicht unterstützte Kompression (%1)").arg(compression));
+        }
+
+        layout.width = width;
+        layout.height = height;
+        layout.compression = compression;
+        layout.offBits = offBits;
+        return layout;
+    }
+
+    QImage decodeWithQt(QIODevice *device, const Layout &layout, const QString &path)
+    {
+        QImageReader reader(device, "bmp");
+        reader.setAutoTransform(false);
+        QImage image = reader.read();
+        if (image.isNull())
+            throw PictureError(
+                path, QStringLiteral("die Bilddaten lassen sich nicht lesen (%1)").arg(reader.errorString()));
+        if (image.width() != layout.width || image.height() != layout.height)
+            throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
+        return image;
+    }
+
+    // Reads from the descriptor's position until `limit` bytes or the end of
+    // the file, whichever comes first.
+    QByteArray readUpTo(int fd, qint64 limit, const QString &path)
+    {
+        QByteArray bytes(qsizetype(limit), Qt::Uninitialized);
+        qint64 filled = 0;
+        while (filled < limit) {
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(limit - filled));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw PictureError(path, systemReason(errno));
+            }
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        bytes.resize(filled);
+        return bytes;
+    }
+
+    // Reads from the descriptor's position to the end of the file, which may
+    // have grown since it was measured.
+    QByteArray readToEnd(int fd, qint64 expected, const QString &path)
+    {
+        QByteArray bytes;
+        bytes.resize(qsizetype(expected) + 1);
+        qint64 filled = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw PictureError(path, systemReason(errno));
+            }
+            if (got == 0)
+                break;
+            filled += got;
+            if (filled == bytes.size()) {
+                if (bytes.size() > maxFileBytes)
+                    throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
+                bytes.resize(bytes.size() * 2);
+            }
+        }
+        bytes.resize(filled);
+        return bytes;
+    }
+
+    // Headers and palettes of every sound file fit in this; a larger file's pixel
+    // rows are decoded from the file itself rather than from a copy in memory.
+    constexpr qint64 headBytes = 4096;
+
 } // namespace
 
 QImage read(const QString &path)
@@ -208,140 +388,50 @@ QImage read(const QString &path)
     if (info.st_size > maxFileBytes)
         throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
 
-    QByteArray bytes;
-    bytes.resize(qsizetype(info.st_size) + 1);
-    qint64 filled = 0;
-    for (;;) {
-        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PictureError(path, systemReason(errno));
-        }
-        if (got == 0)
-            break;
-        filled += got;
-        if (filled == bytes.size()) {
-            // The file grew while we read it.
-            if (bytes.size() > maxFileBytes)
-                throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
-            bytes.resize(bytes.size() * 2);
-        }
-    }
-    bytes.resize(filled);
-    return decode(bytes, path);
+    const qint64 length = info.st_size;
+    if (length <= headBytes)
+        return decode(readToEnd(file.get(), length, path), path);
+
+    const QByteArray head = readUpTo(file.get(), headBytes, path);
+    if (head.size() < headBytes) // cut since it was measured: judge what is left
+        return decode(head, path);
+    const Layout layout = checkHeader(head, length, path);
+    if (layout.runLength())
+        return decode(head + readToEnd(file.get(), length - head.size(), path), path);
+
+    // Qt reads the rows in turn and stops at a short read, leaving the rest of
+    // the picture undefined; so a file cut while it is read must show in how
+    // far Qt got.
+    if (::lseek(file.get(), 0, SEEK_SET) != 0)
+        throw PictureError(path, systemReason(errno));
+    QFile device;
+    if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw PictureError(path, device.errorString());
+    QImage image = decodeWithQt(&device, layout, path);
+    if (device.pos() < layout.pixelEnd)
+        throw PictureError(path, QStringLiteral("die Datei wurde beim Lesen gekürzt"));
+    giveEveryIndexAColour(image);
+    return image;
 }
 
 QImage decode(const QByteArray &bytes, const QString &path)
 {
-    const qint64 length = bytes.size();
-    if (length == 0)
-        throw PictureError(path, QStringLiteral("die Datei ist leer"));
-    if (length < fileHeaderBytes + 4 || bytes[0] != 'B' || bytes[1] != 'M')
-        throw PictureError(path, QStringLiteral("die Datei ist kein BMP-Bild"));
-
-    // The file-size field is not trusted either way: paint programs write 0 or
-    // leave bytes after the pixels. Whether the pixel data is whole is judged
-    // from the structure below, since Qt's reader fills what is missing with
-    // whatever is in memory.
-    const quint32 offBits = u32(bytes, 10);
-    const quint32 headerBytes = u32(bytes, 14);
-    if ((headerBytes != coreHeaderBytes && headerBytes < infoHeaderBytes)
-        || fileHeaderBytes + qint64(headerBytes) > length)
-        throw PictureError(path, QStringLiteral("der BMP-Kopf ist ungültig"));
-
-    qint64 width = 0;
-    qint64 height = 0;
-    quint16 bitsPerPixel = 0;
-    quint32 compression = Rgb;
-    quint32 paletteCount = 0;
-    qint64 paletteEntryBytes = 4;
-    if (headerBytes == coreHeaderBytes) {
-        width = u16(bytes, 18);
-        height = u16(bytes, 20);
-        bitsPerPixel = u16(bytes, 24);
-        paletteEntryBytes = 3;
-    } else {
-        width = s32(bytes, 18);
-        height = s32(bytes, 22);
-        bitsPerPixel = u16(bytes, 28);
-        compression = u32(bytes, 30);
-        paletteCount = u32(bytes, 46);
-    }
-    const bool topDown = height < 0;
-    height = std::llabs(height);
-
-    if (width <= 0 || height <= 0)
-        throw PictureError(path, QStringLiteral("ungültige Bildgröße %1 × %2").arg(width).arg(height));
-    if (width > maxSide || height > maxSide || width * height > maxPixels)
-        throw PictureError(
-            path, QStringLiteral("das Bild ist zu groß (%1 × %2 Punkte)").arg(width).arg(height));
-
-    switch (bitsPerPixel) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
-        throw PictureError(path, QStringLiteral("nicht unterstützte Farbtiefe (%1 Bit)").arg(bitsPerPixel));
-    }
-
-    if (bitsPerPixel <= 8) {
-        if (paletteCount > (1u << bitsPerPixel))
-            throw PictureError(
-                path, QStringLiteral("die Farbtabelle ist ungültig (%1 Farben)").arg(paletteCount));
-        const qint64 entries = paletteCount ? paletteCount : (1u << bitsPerPixel);
-        if (fileHeaderBytes + headerBytes + entries * paletteEntryBytes > qint64(offBits))
-            throw PictureError(path, QStringLiteral("die Farbtabelle ist unvollständig"));
-    }
-    if (qint64(offBits) < fileHeaderBytes + headerBytes || qint64(offBits) > length)
-        throw PictureError(path, QStringLiteral("die Bilddaten fehlen"));
-
-    switch (compression) {
-    case Rgb:
-    case BitFields: {
-        if (compression == BitFields && bitsPerPixel != 16 && bitsPerPixel != 32)
-            throw PictureError(path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
-        // Qt reads the pixels from just past the masks, wherever the offset points.
-        if (compression == BitFields && headerBytes == infoHeaderBytes
-            && qint64(offBits) < fileHeaderBytes + infoHeaderBytes + 12)
-            throw PictureError(path, QStringLiteral("die Farbmasken fehlen"));
-        const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-        if (offBits + rowBytes * height > length)
-            throw PictureError(path, QStringLiteral("die Bilddaten sind unvollständig"));
-        break;
-    }
-    case Rle8:
-    case Rle4:
-        if (topDown || bitsPerPixel != (compression == Rle8 ? 8 : 4))
-            throw PictureError(path, QStringLiteral("die Kompression passt nicht zu dieser Art von Bild"));
-        if (const QString fault = walkRunLength(bytes, offBits, width, height, compression == Rle4);
+    const Layout layout = checkHeader(bytes, bytes.size(), path);
+    if (layout.runLength()) {
+        if (const QString fault
+            = walkRunLength(bytes, layout.offBits, layout.width, layout.height, layout.compression == Rle4);
             !fault.isEmpty())
             throw PictureError(path, fault);
-        break;
-    default:
-        throw PictureError(path, QStringLiteral("nicht unterstützte Kompression (%1)").arg(compression));
     }
-
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw PictureError(
-            path, QStringLiteral("die Bilddaten lassen sich nicht lesen (%1)").arg(reader.errorString()));
-    if (image.width() != width || image.height() != height)
-        throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
-    if (compression == Rle8 || compression == Rle4) {
+    QImage image = decodeWithQt(&buffer, layout, path);
+    if (layout.runLength()) {
         if (image.format() != QImage::Format_Indexed8)
             throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
         image.fill(0u);
-        walkRunLength(bytes, offBits, width, height, compression == Rle4, &image);
+        walkRunLength(bytes, layout.offBits, layout.width, layout.height, layout.compression == Rle4, &image);
     }
     giveEveryIndexAColour(image);
     return image;
