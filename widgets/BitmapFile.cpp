@@ -336,26 +336,14 @@ namespace {
     QByteArray readToEnd(int fd, qint64 expected, const QString &path)
     {
         QByteArray bytes;
-        bytes.resize(qsizetype(expected) + 1);
-        qint64 filled = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw PictureError(path, systemReason(errno));
-            }
-            if (got == 0)
-                break;
-            filled += got;
-            if (filled == bytes.size()) {
-                if (bytes.size() > maxFileBytes)
-                    throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
-                bytes.resize(bytes.size() * 2);
-            }
+        for (qint64 ask = expected + 1;; ask = bytes.size()) {
+            const QByteArray more = readUpTo(fd, ask, path);
+            bytes += more;
+            if (more.size() < ask)
+                return bytes;
+            if (bytes.size() > maxFileBytes)
+                throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
         }
-        bytes.resize(filled);
-        return bytes;
     }
 
     // Headers and palettes of every sound file fit in this; a larger file's pixel
