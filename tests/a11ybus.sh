@@ -6,19 +6,11 @@
 set -uo pipefail
 
 if [ -z "${QUORBEL_INSIDE_A11Y_SESSION:-}" ]; then
-    display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb=$!
-    runtime=$(mktemp -d)
-    trap 'kill "$xvfb" 2>/dev/null; rm -rf "$display_file" "$runtime"' EXIT
-    for _ in $(seq 100); do
-        [ -s "$display_file" ] && break
-        sleep 0.1
-    done
-    [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(cat "$display_file")"
-    export XDG_RUNTIME_DIR=$runtime
-    chmod 700 "$XDG_RUNTIME_DIR"
+    source "$(dirname "$0")/xvfb.sh"
+    session=$(mktemp -d)
+    xvfb=
+    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
+    start_xvfb "$session" || exit 1
     QUORBEL_INSIDE_A11Y_SESSION=1 dbus-run-session -- bash "$0" "$@"
     exit $?
 fi

@@ -87,19 +87,7 @@ appstream_validator() {
         || fail "$* has more to say than the two hints on the id"
 }
 
-start_xvfb() {
-    local display_file=$work/display
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$display_file" ] && break
-        sleep 0.1
-    done
-    [ -s "$display_file" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$display_file")"
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-}
+source "$(dirname "$0")/xvfb.sh"
 
 # screen_matches PICTURE: waits until Image1 (400x220 at 16,280) shows PICTURE centred.
 screen_matches() {
@@ -212,7 +200,7 @@ start)
     dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x failed"
     xvfb= pid=
     trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
-    start_xvfb
+    start_xvfb "$work" || fail "no X server"
     elsewhere=$work/elsewhere
     rm -rf "$elsewhere"
     mkdir -p "$elsewhere"

@@ -18,6 +18,7 @@ window_managers=(none openbox icewm)
 main_design=(871 200 603 670)
 licence_design=(192 107 417 303)
 
+source "$(dirname "$0")/xvfb.sh"
 work=$(mktemp -d)
 xvfb= wm= pid=
 fail() {
@@ -39,23 +40,8 @@ cd "$work" || fail "cannot enter $work"
 # start_session SCREEN WM [SCALE]: a new X server of that size, the window
 # manager (or none), and the program in it; sets wid to the main window.
 start_session() {
-    local screen=$1 manager=$2 scale=${3:-1} display_file=$work/display attempt
-    # Other servers start and stop on this machine at the same time; a server
-    # that lost a race for its display number is replaced by another.
-    for attempt in 1 2 3; do
-        : >"$display_file"
-        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$display_file" >"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 100); do
-            [ -s "$display_file" ] && break
-            sleep 0.1
-        done
-        export DISPLAY=":$(cat "$display_file")"
-        xdpyinfo >/dev/null 2>&1 && break
-        kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-        xvfb=
-    done
-    [ -n "$xvfb" ] || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
+    local screen=$1 manager=$2 scale=${3:-1}
+    start_xvfb "$work" "$screen" || fail "no X server of $screen"
     if [ "$manager" != none ]; then
         # The window managers write their settings below HOME; keep them here.
         HOME=$work/home "$manager" >"$work/$manager.log" 2>&1 &
