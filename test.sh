@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh" test --fresh || exit 1
 
 # The real-window test needs an X server; CI has none, so bring our own.
-source "$root/tests/xvfb.sh"
+source "$root/tests/xsession.sh"
 session=$(mktemp -d)
 xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT

@@ -31,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/../tests/xvfb.sh"
+source "$(dirname "$0")/../tests/xsession.sh"
 start_xvfb "$work"
 unset QT_QPA_PLATFORM
 

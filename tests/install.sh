@@ -87,22 +87,7 @@ appstream_validator() {
         || fail "$* has more to say than the two hints on the id"
 }
 
-source "$(dirname "$0")/xvfb.sh"
-
-# screen_matches PICTURE: waits until Image1 (400x220 at 16,280) shows PICTURE centred.
-screen_matches() {
-    local picture=$1 w h diff
-    read -r w h < <(identify -format '%w %h\n' "$picture")
-    for _ in $(seq 50); do
-        import -window "$wid" "$work/shot.png" 2>/dev/null
-        convert "$work/shot.png" -crop "${w}x${h}+$((16 + (400 - w) / 2))+$((280 + (220 - h) / 2))" +repage "$work/crop.png"
-        diff=$(compare -metric AE "$work/crop.png" "$picture" null: 2>&1)
-        [ "$diff" = 0 ] && return 0
-        sleep 0.1
-    done
-    echo "  $diff pixels differ from $picture" >&2
-    return 1
-}
+source "$(dirname "$0")/xsession.sh"
 
 # start_and_check HOW COMMAND...: starts the program through COMMAND, from
 # another folder, and checks that it runs in the installed picture folder.
@@ -117,21 +102,14 @@ start_and_check() {
         || fail "$how: the launcher ran $(readlink -f "/proc/$pid/exe")"
     [ "$(readlink -f "/proc/$pid/cwd")" = "$unpacked/usr/share/quorbel" ] \
         || fail "$how: the program runs in $(readlink -f "/proc/$pid/cwd")"
-    screen_matches "$unpacked/usr/share/quorbel/bilder/bild_start_1x1.bmp" \
+    screen_matches "$unpacked/usr/share/quorbel/bilder/bild_start_1x1.bmp" 16 280 400 220 yes \
         || fail "$how: the start picture is not on screen"
     # A desktop finds the window's entry, and so its name and icon, by its class.
     local class
     class=$(sed -n 's/^StartupWMClass=//p' "$unpacked/usr/share/applications/$app_id.desktop")
     xprop -id "$wid" WM_CLASS | grep -q "= \"$class\", \"$class\"$" \
         || fail "$how: the window's class is not the desktop entry's $class: $(xprop -id "$wid" WM_CLASS)"
-    "$closer" "$wid" || fail "$how: could not send the close request"
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "$how: the program is still running 10 s after its window was closed"
-    wait "$pid"
-    local status=$?
+    close_window "$wid" "$pid" || fail "$how: closing the window did not end the program"
     pid=
     [ "$status" = 0 ] || fail "$how: the program ended with status $status"
     echo "ok: $how, from another folder, showed the start picture and ended with status 0"

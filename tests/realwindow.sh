@@ -19,6 +19,7 @@ fail() {
 
 [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (the test command starts Xvfb for this test)"
 
+source "$(dirname "$0")/xsession.sh"
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -30,30 +31,9 @@ trap cleanup EXIT
 cp -r "$pictures" "$work/bilder"
 cd "$work" || fail "cannot enter $work"
 
-# screen_matches PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT CENTRED
-# Waits until the window shows PICTURE unscaled in the given box.
-screen_matches() {
-    local picture=$1 left=$2 top=$3 box_w=$4 box_h=$5 centred=$6 w h x y diff
-    read -r w h < <(identify -format '%w %h\n' "$picture")
-    x=$left y=$top
-    if [ "$centred" = yes ]; then
-        x=$((left + (box_w - w) / 2))
-        y=$((top + (box_h - h) / 2))
-    fi
-    for _ in $(seq 50); do
-        import -window "$wid" shot.png 2>/dev/null
-        convert shot.png -crop "${w}x${h}+${x}+${y}" +repage crop.png
-        diff=$(compare -metric AE crop.png "$picture" null: 2>&1)
-        [ "$diff" = 0 ] && return 0
-        sleep 0.1
-    done
-    echo "  $diff pixels differ from $picture" >&2
-    return 1
-}
-
 # pixel_colour X Y: the colour at that point of the last screenshot.
 pixel_colour() {
-    convert shot.png -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'
+    convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'
 }
 
 # The program takes no options, Qt's own included: with them it must still
@@ -126,14 +106,7 @@ done
 kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
 echo "ok: the licence dialog closed and the program goes on"
 
-"$closer" "$wid" || fail "could not send the close request"
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program is still running 10 s after its window was closed"
-wait "$pid"
-status=$?
+close_window "$wid" "$pid" || fail "closing the window did not end the program"
 pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 echo "ok: closing the window ended the program with status 0"

@@ -18,7 +18,7 @@ window_managers=(none openbox icewm)
 main_design=(871 200 603 670)
 licence_design=(192 107 417 303)
 
-source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/xsession.sh"
 work=$(mktemp -d)
 xvfb= wm= pid=
 fail() {

@@ -1,0 +1,70 @@
+# Sourced by every script that works the program in an X server of its own.
+
+# start_xvfb WORK-DIR [SCREEN]: starts Xvfb on a free display (1600x1000 unless
+# SCREEN says otherwise), exports DISPLAY and XDG_RUNTIME_DIR, and leaves the
+# server's process id in $xvfb for the caller to end. Other servers start on
+# this machine at the same moment, and one that loses the race for its display
+# number is replaced by another.
+start_xvfb() {
+    local work=$1 screen=${2:-1600x1000} display_file=$1/xvfb-display attempt
+    xvfb=
+    for attempt in 1 2 3; do
+        : >"$display_file"
+        Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$display_file" >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do
+            [ -s "$display_file" ] && break
+            sleep 0.1
+        done
+        export DISPLAY=":$(cat "$display_file")"
+        xdpyinfo >/dev/null 2>&1 && break
+        kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+        xvfb=
+    done
+    if [ -z "$xvfb" ]; then
+        echo "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")" >&2
+        return 1
+    fi
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+}
+
+# screen_matches PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT CENTRED
+# Waits until window $wid shows PICTURE unscaled in the given box of its client
+# area; the last screenshot stays in $work/shot.png.
+screen_matches() {
+    local picture=$1 left=$2 top=$3 box_w=$4 box_h=$5 centred=$6 w h x y diff
+    read -r w h < <(identify -format '%w %h\n' "$picture")
+    x=$left y=$top
+    if [ "$centred" = yes ]; then
+        x=$((left + (box_w - w) / 2))
+        y=$((top + (box_h - h) / 2))
+    fi
+    for _ in $(seq 50); do
+        import -window "$wid" "$work/shot.png" 2>/dev/null
+        convert "$work/shot.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/crop.png"
+        diff=$(compare -metric AE "$work/crop.png" "$picture" null: 2>&1)
+        [ "$diff" = 0 ] && return 0
+        sleep 0.1
+    done
+    echo "  $diff pixels differ from $picture" >&2
+    return 1
+}
+
+# close_window WID PID: asks the window to close, as a close box does (through
+# $closer), and waits up to 10 s for the program to end; its exit status is
+# left in $status.
+close_window() {
+    local wid=$1 pid=$2
+    "$closer" "$wid" || { echo "could not send the close request" >&2; return 1; }
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program is still running 10 s after its window was closed" >&2
+        return 1
+    fi
+    wait "$pid"
+    status=$?
+}
