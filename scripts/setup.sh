@@ -8,14 +8,36 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 purpose=${1:?usage: scripts/setup.sh run|test [--fresh]}
 fresh=${2:-}
 
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-liberation fonts-liberation2 fontconfig)
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+updated=
+apt_update() {
+    [ -n "$updated" ] && return
+    $sudo apt-get update -q
+    updated=yes
+}
+# A machine made from nothing has no package lists, and the names below are
+# looked up in them.
+compgen -G '/var/lib/apt/lists/*_Packages' >/dev/null || apt_update
+
+# has_package NAME: whether this release has a package of that name.
+has_package() {
+    [ -n "$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p' | grep -v '(none)')" ]
+}
+
+# The design's fonts map to Liberation Sans (from fonts-liberation2 on Debian 12,
+# fonts-liberation since) and Liberation Sans Narrow, which came with
+# fonts-liberation until Debian 13 gave it a package of its own.
+narrow=fonts-liberation
+has_package fonts-liberation-sans-narrow && narrow=fonts-liberation-sans-narrow
+packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-liberation fonts-liberation2 "$narrow" fontconfig)
 if [ "$purpose" = test ]; then
     # A real X server to look at the window, a hand to type into it, eyes for the
     # screenshots, two window managers with different frames and the tools to
     # measure them; clang and its runtime for the fuzz targets; valgrind to see
     # what Qt's own libraries do with our pictures; a D-Bus session with an
     # accessibility bus and the screen readers' library to read the window.
-    packages+=(xvfb xdotool imagemagick libx11-dev openbox icewm x11-utils clang libclang-rt-14-dev valgrind)
+    packages+=(xvfb xdotool imagemagick libx11-dev openbox icewm x11-utils clang libclang-rt-dev valgrind)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi)
     # The validators of what a desktop reads, and the Debian package's tools:
     # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
@@ -31,9 +53,7 @@ for package in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing from Debian: ${missing[*]}"
-    sudo=
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -q
+    apt_update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
