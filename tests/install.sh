@@ -79,11 +79,17 @@ silent_validator() {
 # appstream_validator COMMAND...: must pass with no error, warning, info or
 # pedantic hint, except two hints on the id itself, which we keep: the top-level
 # domain "example" is unknown to it, and the capital Q follows the freedesktop
-# habit for the last part of an id.
+# habit for the last part of an id. AppStream 1.0 (Debian 13) wants the makers
+# in <developer> and calls <developer_name> deprecated; 0.16 (Debian 12) does
+# not know <developer> yet and says so in one hint, which no file can avoid on
+# both, so that hint is allowed where appstream is older than 1.0.
 appstream_validator() {
+    local allowed='cid-maybe-not-rdns|cid-contains-uppercase-letter'
+    dpkg --compare-versions "$(dpkg-query -W -f='${Version}' appstream)" lt 1.0 \
+        && allowed+='|unknown-tag developer$'
     "$@" >"$log" 2>&1 || fail "$* failed"
     cat "$log"
-    ! grep -E '^ *[EWIP]: ' "$log" | grep -vE ': (cid-maybe-not-rdns|cid-contains-uppercase-letter) ' \
+    ! grep -E '^ *[EWIP]: ' "$log" | grep -vE ": ($allowed)( |$)" \
         || fail "$* has more to say than the two hints on the id"
 }
 
@@ -156,8 +162,9 @@ package)
     for expected in 'Package: quorbel' 'Section: education' 'Maintainer: das Quorbel-Team <kontakt@quorbel.example>'; do
         grep -qxF "$expected" <<<"$fields" || fail "the package lacks '$expected': $fields"
     done
-    for dependency in libqt6widgets6 libc6 fonts-liberation fonts-liberation2; do
-        grep -q "^Depends:.*\b$dependency\b" <<<"$fields" || fail "the package does not depend on $dependency: $fields"
+    for dependency in libqt6widgets6 libc6 'fonts-liberation (>= 1:2) | fonts-liberation2' \
+        'fonts-liberation-sans-narrow | fonts-liberation (<< 1:2)'; do
+        grep -qF "$dependency" <<<"$fields" || fail "the package does not depend on $dependency: $fields"
     done
     echo "ok: cpack made $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
     ;;
