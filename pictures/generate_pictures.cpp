@@ -17,8 +17,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <langinfo.h>
 #include <map>
 #include <numbers>
 #include <random>
@@ -554,6 +557,13 @@ void generateIcons(const QDir &out, const QString &name)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the generator draws does not depend on the locale. Where the
+    // environment gives no UTF-8 character set (none set at all, as in a build
+    // started with an empty environment), take C.UTF-8 ourselves: Qt would
+    // switch to it too, but with four lines of advice before our own.
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        qputenv("LC_ALL", "C.UTF-8");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool icons = args.size() == 3 && args.at(0) == QStringLiteral("--icons");

@@ -168,7 +168,7 @@ QString builtIcon(const QString &sizeFolder, const QString &suffix)
         + QStringLiteral("/../icons/%1/apps/example.quorbel.Quorbel.%2").arg(sizeFolder, suffix));
 }
 
-Run runGenerator(const QStringList &arguments)
+Run runGenerator(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"))
 {
     // Qt complains on stderr when it has no runtime folder; give it one, so
     // that only the generator's own words are left there.
@@ -176,6 +176,10 @@ Run runGenerator(const QStringList &arguments)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const char *name : { "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES" })
+        environment.remove(QString::fromLatin1(name));
+    if (locale != QLatin1String("no locale"))
+        environment.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(environment);
     process.start(generatorPath(), arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -365,11 +369,12 @@ void TestPictures::generatorDrawsTheSameBytesEveryRun()
 {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    // Folders that do not exist yet: the generator makes them.
+    // Folders that do not exist yet: the generator makes them. The second run
+    // has no locale at all, which must not change a byte.
     const QString first = scratch.filePath(QStringLiteral("first/bilder"));
     const QString second = scratch.filePath(QStringLiteral("second/bilder"));
     QCOMPARE(runGenerator({ first }).exitCode, 0);
-    QCOMPARE(runGenerator({ second }).exitCode, 0);
+    QCOMPARE(runGenerator({ second }, QStringLiteral("no locale")).exitCode, 0);
 
     const QMap<QString, QByteArray> once = contents(first);
     QCOMPARE(sorted(once.keys()), sorted(expectedNames()));
@@ -382,25 +387,38 @@ void TestPictures::generatorDrawsTheSameBytesEveryRun()
 
 void TestPictures::generatorFailsWithOneLine_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("mentioned");
-    QTest::newRow("no folder given") << QString() << QStringList() << QStringLiteral("usage");
-    QTest::newRow("two folders given")
-        << QString() << QStringList { QStringLiteral("a"), QStringLiteral("b") } << QStringLiteral("usage");
-    QTest::newRow("icons without a name")
-        << QString() << QStringList { QStringLiteral("--icons"), QStringLiteral("a") }
-        << QStringLiteral("usage");
-    QTest::newRow("folder inside a plain file")
-        << QStringLiteral("plain file") << QStringList { QStringLiteral("%1/plain/bilder") }
-        << QStringLiteral("%1/plain/bilder");
-    QTest::newRow("folder in the way of a picture")
-        << QStringLiteral("folder named 00_re.bmp") << QStringList { QStringLiteral("%1/bilder") }
-        << QStringLiteral("00_re.bmp");
+    struct Case {
+        const char *name;
+        QString setup;
+        QStringList arguments;
+        QString mentioned;
+    };
+    const Case cases[] = {
+        { "no folder given", QString(), {}, QStringLiteral("usage") },
+        { "two folders given", QString(), { QStringLiteral("a"), QStringLiteral("b") }, QStringLiteral("usage") },
+        { "icons without a name", QString(), { QStringLiteral("--icons"), QStringLiteral("a") },
+            QStringLiteral("usage") },
+        { "folder inside a plain file", QStringLiteral("plain file"), { QStringLiteral("%1/plain/bilder") },
+            QStringLiteral("%1/plain/bilder") },
+        { "folder in the way of a picture", QStringLiteral("folder named 00_re.bmp"),
+            { QStringLiteral("%1/bilder") }, QStringLiteral("00_re.bmp") },
+    };
+    // A build may run the generator with no locale at all (an empty
+    // environment, as CI gives it), in the plain C locale, or in a UTF-8 one;
+    // in each, its one line must be all it says.
+    for (const char *locale : { "no locale", "C", "C.UTF-8" })
+        for (const Case &c : cases)
+            QTest::addRow("%s, %s", c.name, locale)
+                << QString::fromLatin1(locale) << c.setup << c.arguments << c.mentioned;
 }
 
 void TestPictures::generatorFailsWithOneLine()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, setup);
     QFETCH(QStringList, arguments);
     QFETCH(QString, mentioned);
@@ -417,7 +435,7 @@ void TestPictures::generatorFailsWithOneLine()
         argument.replace(QLatin1String("%1"), scratch.path());
     mentioned.replace(QLatin1String("%1"), scratch.path());
 
-    const Run run = runGenerator(arguments);
+    const Run run = runGenerator(arguments, locale);
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.errors.endsWith('\n') && run.errors.count('\n') == 1, run.errors.constData());
     QVERIFY2(QString::fromLocal8Bit(run.errors).contains(mentioned), run.errors.constData());
