@@ -151,8 +151,12 @@ void TestHardening::brokenPicture()
     QElapsedTimer clock;
     qint64 loadTime = 0;
     if (spoiled == Role::Start) {
-        clock.start();
-        Drill drill([&](PictureFolder &folder) { spoil(folder, names.first(), trap, bytes); });
+        // The clock starts once the copy of the picture set is spoiled, so that
+        // it times the window's creation only.
+        Drill drill([&](PictureFolder &folder) {
+            spoil(folder, names.first(), trap, bytes);
+            clock.start();
+        });
         loadTime = clock.elapsed();
         QCOMPARE(drill.errors.messages.size(), 1);
         QVERIFY2(drill.errors.messages.first().contains(PictureFolder::programPath(names.first())),
