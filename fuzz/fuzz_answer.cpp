@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // An independent reading of the same rule, on top of std::from_chars.
@@ -56,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::memcpy(&value, data, sizeof value);
         const QString decimal = QString::number(value);
         check(UnitMainQuorbel::zahl_aus_text(decimal) == value);
-        check(UnitMainQuorbel::zahl_aus_text(u"  "_qs + decimal + u"\t"_qs) == value);
+        check(UnitMainQuorbel::zahl_aus_text(u"  "_s + decimal + u"\t"_s) == value);
         if (value >= 0) {
-            check(UnitMainQuorbel::zahl_aus_text(u"+"_qs + decimal) == value);
-            check(UnitMainQuorbel::zahl_aus_text(u"000"_qs + decimal) == value);
+            check(UnitMainQuorbel::zahl_aus_text(u"+"_s + decimal) == value);
+            check(UnitMainQuorbel::zahl_aus_text(u"000"_s + decimal) == value);
         }
     }
     return 0;

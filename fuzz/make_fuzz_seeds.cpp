@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool save(const QDir &dir, const QString &name, const QByteArray &bytes)
@@ -46,7 +48,7 @@ int main(int argc, char **argv)
     }
     QDir answers(QString::fromLocal8Bit(argv[1]));
     QDir pictures(QString::fromLocal8Bit(argv[2]));
-    if (!answers.mkpath(u"."_qs) || !pictures.mkpath(u"."_qs))
+    if (!answers.mkpath(u"."_s) || !pictures.mkpath(u"."_s))
         return 1;
 
     bool ok = true;
@@ -69,8 +71,8 @@ int main(int argc, char **argv)
         ok &= drawn(format).save(&buffer, "BMP");
         ok &= save(pictures, QStringLiteral("drawn-%1.bmp").arg(QLatin1String(name)), bytes);
     }
-    ok &= save(pictures, u"whole-rle8.bmp"_qs, BrokenBitmaps::wholeRle8());
-    ok &= save(pictures, u"whole-24.bmp"_qs, BrokenBitmaps::wholeBitmap());
+    ok &= save(pictures, u"whole-rle8.bmp"_s, BrokenBitmaps::wholeRle8());
+    ok &= save(pictures, u"whole-24.bmp"_s, BrokenBitmaps::wholeBitmap());
     // Run-length pictures that end early and values past short palettes, so that
     // a short run reaches pixels the file leaves to the reader.
     n = 0;

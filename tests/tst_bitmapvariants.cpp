@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 quint32 field32(const QByteArray &bytes, int at)
@@ -62,15 +64,15 @@ QByteArray writtenByQt(const QImage &image)
 QByteArray writtenByImageMagick(QStringList arguments, bool translucent = false)
 {
     static QTemporaryDir folder;
-    const QString source = folder.filePath(translucent ? u"translucent.png"_qs : u"opaque.png"_qs);
+    const QString source = folder.filePath(translucent ? u"translucent.png"_s : u"opaque.png"_s);
     if (!QFile::exists(source) && !drawing({ 37, 23 }, translucent).save(source))
         qFatal("cannot write %s", qPrintable(source));
-    const QString target = folder.filePath(u"out.bmp"_qs);
+    const QString target = folder.filePath(u"out.bmp"_s);
     QFile::remove(target);
     arguments.last() += target;
     arguments.prepend(source);
     QProcess convert;
-    convert.start(u"convert"_qs, arguments);
+    convert.start(u"convert"_s, arguments);
     if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
         qFatal("convert %s failed: %s", qPrintable(arguments.join(u' ')),
             convert.readAllStandardError().constData());
@@ -238,7 +240,7 @@ private slots:
 
 void TestBitmapVariants::initTestCase()
 {
-    QVERIFY2(!QStandardPaths::findExecutable(u"convert"_qs).isEmpty(),
+    QVERIFY2(!QStandardPaths::findExecutable(u"convert"_s).isEmpty(),
         "ImageMagick's convert is missing: the test command installs it");
 }
 
@@ -251,17 +253,17 @@ void TestBitmapVariants::loadsAsQtShowsIt_data()
     QTest::addColumn<int>("compression");
 
     const auto magick = [](const QStringList &arguments) { return writtenByImageMagick(arguments); };
-    const QByteArray magick24 = magick({ u"-type"_qs, u"TrueColor"_qs, u"BMP3:"_qs });
+    const QByteArray magick24 = magick({ u"-type"_s, u"TrueColor"_s, u"BMP3:"_s });
     const QByteArray magick8
-        = magick({ u"-type"_qs, u"Palette"_qs, u"-compress"_qs, u"None"_qs, u"BMP3:"_qs });
+        = magick({ u"-type"_s, u"Palette"_s, u"-compress"_s, u"None"_s, u"BMP3:"_s });
     const QByteArray magick4 = magick(
-        { u"-colors"_qs, u"16"_qs, u"-type"_qs, u"Palette"_qs, u"-compress"_qs, u"None"_qs, u"BMP3:"_qs });
+        { u"-colors"_s, u"16"_s, u"-type"_s, u"Palette"_s, u"-compress"_s, u"None"_s, u"BMP3:"_s });
     const QByteArray magickRle8
-        = magick({ u"-type"_qs, u"Palette"_qs, u"-compress"_qs, u"RLE"_qs, u"BMP3:"_qs });
-    const QByteArray magickAlpha = writtenByImageMagick({ u"BMP:"_qs }, true);
+        = magick({ u"-type"_s, u"Palette"_s, u"-compress"_s, u"RLE"_s, u"BMP3:"_s });
+    const QByteArray magickAlpha = writtenByImageMagick({ u"BMP:"_s }, true);
     const QByteArray qt24 = writtenByQt(drawing());
 
-    QTest::addRow("1 bit, ImageMagick") << magick({ u"-monochrome"_qs, u"BMP3:"_qs }) << 40 << 1 << 0;
+    QTest::addRow("1 bit, ImageMagick") << magick({ u"-monochrome"_s, u"BMP3:"_s }) << 40 << 1 << 0;
     QTest::addRow("1 bit, Qt") << writtenByQt(
         drawing().convertToFormat(QImage::Format_Mono, Qt::ThresholdDither))
                                << 40 << 1 << 0;
@@ -277,23 +279,23 @@ void TestBitmapVariants::loadsAsQtShowsIt_data()
     QTest::addRow("16 bits 555") << sixteenBits(false) << 40 << 16 << 0;
     QTest::addRow("16 bits 565, bit fields after a 40-byte header") << sixteenBits(true) << 40 << 16 << 3;
     QTest::addRow("16 bits 555, bit fields, ImageMagick")
-        << magick({ u"-define"_qs, u"bmp:subtype=RGB555"_qs, u"BMP:"_qs }) << 124 << 16 << 3;
+        << magick({ u"-define"_s, u"bmp:subtype=RGB555"_s, u"BMP:"_s }) << 124 << 16 << 3;
     QTest::addRow("16 bits 565, bit fields, ImageMagick")
-        << magick({ u"-define"_qs, u"bmp:subtype=RGB565"_qs, u"BMP:"_qs }) << 124 << 16 << 3;
+        << magick({ u"-define"_s, u"bmp:subtype=RGB565"_s, u"BMP:"_s }) << 124 << 16 << 3;
     QTest::addRow("24 bits, ImageMagick") << magick24 << 40 << 24 << 0;
     QTest::addRow("24 bits, Qt") << qt24 << 40 << 24 << 0;
     QTest::addRow("32 bits with alpha, bit fields, ImageMagick") << magickAlpha << 124 << 32 << 3;
     QTest::addRow("32 bits without alpha") << thirtyTwoBitsPlain() << 40 << 32 << 0;
     QTest::addRow("32 bits without alpha, bit fields, ImageMagick")
-        << magick({ u"-alpha"_qs, u"off"_qs, u"-type"_qs, u"TrueColorAlpha"_qs, u"BMP:"_qs }) << 124 << 32
+        << magick({ u"-alpha"_s, u"off"_s, u"-type"_s, u"TrueColorAlpha"_s, u"BMP:"_s }) << 124 << 32
         << 3;
     QTest::addRow("OS/2 header, 24 bits, ImageMagick")
-        << magick({ u"-type"_qs, u"TrueColor"_qs, u"BMP2:"_qs }) << 12 << 24 << 0;
+        << magick({ u"-type"_s, u"TrueColor"_s, u"BMP2:"_s }) << 12 << 24 << 0;
     QTest::addRow("OS/2 header, 8 bits, ImageMagick")
-        << magick({ u"-type"_qs, u"Palette"_qs, u"BMP2:"_qs }) << 12 << 8 << 0;
+        << magick({ u"-type"_s, u"Palette"_s, u"BMP2:"_s }) << 12 << 8 << 0;
     QTest::addRow("v4 header") << v4FromV5(magickAlpha) << 108 << 32 << 3;
     QTest::addRow("v5 header, 24 bits, ImageMagick")
-        << magick({ u"-type"_qs, u"TrueColor"_qs, u"BMP:"_qs }) << 124 << 24 << 0;
+        << magick({ u"-type"_s, u"TrueColor"_s, u"BMP:"_s }) << 124 << 24 << 0;
     QTest::addRow("top-down rows") << topDown(qt24) << 40 << 24 << 0;
     QTest::addRow("top-down rows, 8 bits") << topDown(magick8) << 40 << 8 << 0;
     QTest::addRow("size field 0") << withField32(qt24, 2, 0) << 40 << 24 << 0;
@@ -318,7 +320,7 @@ void TestBitmapVariants::loadsAsQtShowsIt()
         QCOMPARE(int(field32(bytes, headerAt + 16)), compression);
 
     QTemporaryDir folder;
-    const QString path = folder.filePath(u"eigenes.bmp"_qs);
+    const QString path = folder.filePath(u"eigenes.bmp"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());

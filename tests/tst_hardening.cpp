@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace UnitMainQuorbel;
 
 namespace {
@@ -70,9 +72,9 @@ private slots:
 void TestHardening::soundRunLengthPicturesLoad()
 {
     // The checks that refuse broken run-length data must let sound data through.
-    const QImage image = BitmapFile::decode(BrokenBitmaps::wholeRle8(), u"rle8.bmp"_qs);
+    const QImage image = BitmapFile::decode(BrokenBitmaps::wholeRle8(), u"rle8.bmp"_s);
     QCOMPARE(image.size(), QSize(4, 4));
-    QCOMPARE(BitmapFile::decode(BrokenBitmaps::wholeBitmap(5, 3), u"rgb.bmp"_qs).size(), QSize(5, 3));
+    QCOMPARE(BitmapFile::decode(BrokenBitmaps::wholeBitmap(5, 3), u"rgb.bmp"_s).size(), QSize(5, 3));
 }
 
 void TestHardening::soundPictureColours_data()
@@ -93,11 +95,11 @@ void TestHardening::soundPictureColours()
     // What the box draws, not only what the loader returns: drawing an index
     // without a colour reads past the colour table.
     PictureFolder folder;
-    folder.write(u"seltsam.bmp"_qs, bytes);
+    folder.write(u"seltsam.bmp"_s, bytes);
     PictureBox box;
     box.resize(size);
     try {
-        box.loadFromFile(folder.file(u"seltsam.bmp"_qs));
+        box.loadFromFile(folder.file(u"seltsam.bmp"_s));
     } catch (const PictureError &error) {
         QFAIL(qPrintable(error.message()));
     }
@@ -213,7 +215,7 @@ void TestHardening::folderGoneAndBack()
     QVERIFY(!lastShown.isNull());
     QVERIFY(drill.errors.messages.isEmpty());
 
-    QVERIFY(work.rename(u"bilder"_qs, u"bilder.weg"_qs));
+    QVERIFY(work.rename(u"bilder"_s, u"bilder.weg"_s));
     for (int count = 3; count <= 4; ++count) {
         drill.answer(drill.rightAnswer());
         QCOMPARE(richtige, count);
@@ -229,19 +231,19 @@ void TestHardening::folderGoneAndBack()
     QCOMPARE(drill.errors.messages.size(), 4);
     QVERIFY(drill.errors.messages.last().contains(bild_tabelle[2][bild_nr]));
 
-    QVERIFY(work.rename(u"bilder.weg"_qs, u"bilder"_qs));
+    QVERIFY(work.rename(u"bilder.weg"_s, u"bilder"_s));
     drill.answer(drill.rightAnswer());
     QCOMPARE(richtige, 6);
     QCOMPARE(drill.errors.messages.size(), 4);
     QCOMPARE(drill.image2->picture(), QImage(bild_tabelle[2][bild_nr]));
 
     // Stop while the folder is gone, then once it is back.
-    QVERIFY(work.rename(u"bilder"_qs, u"bilder.weg"_qs));
+    QVERIFY(work.rename(u"bilder"_s, u"bilder.weg"_s));
     drill.clickStop();
     VERIFY_SCREEN(drill, Screen::Start);
     QCOMPARE(richtige, 0);
     QCOMPARE(drill.errors.messages.size(), 5);
-    QVERIFY(work.rename(u"bilder.weg"_qs, u"bilder"_qs));
+    QVERIFY(work.rename(u"bilder.weg"_s, u"bilder"_s));
     drill.clickStart();
     drill.clickStop();
     QCOMPARE(drill.errors.messages.size(), 5);

@@ -5,6 +5,8 @@
 
 #include <QScreen>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The part of a label's image that differs from its background, the top-left pixel.
@@ -88,7 +90,7 @@ void TestHighDpi::labelsWholeAndApart()
     const QRect ink = inkBounds(free.grab().toImage());
     QVERIFY(!ink.isEmpty());
     QVERIFY2(QRect(QPoint(0, 0), label->size() * ratio).contains(ink),
-        qPrintable(u"%1 is %2 x %3, its caption needs %4 x %5 at %6"_qs.arg(name)
+        qPrintable(u"%1 is %2 x %3, its caption needs %4 x %5 at %6"_s.arg(name)
                        .arg(label->width())
                        .arg(label->height())
                        .arg(ink.right() / ratio)
@@ -98,7 +100,7 @@ void TestHighDpi::labelsWholeAndApart()
     // label, its edges may round a pixel differently.
     const QSize shown = inkBounds(label->grab().toImage()).size();
     QVERIFY2(qAbs(shown.width() - ink.width()) <= 1 && qAbs(shown.height() - ink.height()) <= 1,
-        qPrintable(u"%1 shows %2 x %3 of %4 x %5"_qs.arg(name)
+        qPrintable(u"%1 shows %2 x %3 of %4 x %5"_s.arg(name)
                        .arg(shown.width())
                        .arg(shown.height())
                        .arg(ink.width())
@@ -109,7 +111,7 @@ void TestHighDpi::labelsWholeAndApart()
         QVERIFY(neighbour);
         // The design lets Lb4's top touch Image2's bottom row; only captions may not meet.
         QVERIFY2(
-            !label->geometry().intersects(neighbour->geometry()), qPrintable(name + u" meets "_qs + other));
+            !label->geometry().intersects(neighbour->geometry()), qPrintable(name + u" meets "_s + other));
     }
 }
 
@@ -151,14 +153,14 @@ void TestHighDpi::pictureFillsItsBoxSmoothly()
             colours << picture.pixel(x, y);
         }
     QVERIFY2(difference < qint64(picture.width()) * picture.height() * 4,
-        qPrintable(u"mean difference %1"_qs.arg(double(difference) / (picture.width() * picture.height()))));
+        qPrintable(u"mean difference %1"_s.arg(double(difference) / (picture.width() * picture.height()))));
 
     qint64 newShades = 0;
     for (int y = covered.top(); y <= covered.bottom(); ++y)
         for (int x = covered.left(); x <= covered.right(); ++x)
             newShades += !colours.contains(shown.pixel(x, y));
     QVERIFY2(newShades > qint64(covered.width()) * covered.height() / 100,
-        qPrintable(u"only %1 new shades: enlarged blocky"_qs.arg(newShades)));
+        qPrintable(u"only %1 new shades: enlarged blocky"_s.arg(newShades)));
 }
 
 QUORBEL_TEST_MAIN(TestHighDpi)

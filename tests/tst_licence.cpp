@@ -11,28 +11,30 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 using namespace UnitMainQuorbel;
 
 namespace {
 
 const QStringList licenceLines = {
-    u"Lizenz"_qs,
-    u"----------"_qs,
-    u"Quorbel 1x1 ist geistiges Eigentum seiner Urheber, "_qs,
-    u"das Quorbel-Team. Alle Rechte vorbehalten. "_qs,
-    u""_qs,
-    u" "_qs,
-    u" "_qs,
-    u""_qs,
-    u" "_qs,
-    u" "_qs,
-    u""_qs,
-    u""_qs,
-    u""_qs,
-    u""_qs,
-    u"© 2026 das Quorbel-Team"_qs,
-    u"www.quorbel.example"_qs,
-    u"kontakt@quorbel.example"_qs,
+    u"Lizenz"_s,
+    u"----------"_s,
+    u"Quorbel 1x1 ist geistiges Eigentum seiner Urheber, "_s,
+    u"das Quorbel-Team. Alle Rechte vorbehalten. "_s,
+    u""_s,
+    u" "_s,
+    u" "_s,
+    u""_s,
+    u" "_s,
+    u" "_s,
+    u""_s,
+    u""_s,
+    u""_s,
+    u""_s,
+    u"© 2026 das Quorbel-Team"_s,
+    u"www.quorbel.example"_s,
+    u"kontakt@quorbel.example"_s,
 };
 
 // The main window and the licence dialog, created as the program creates them.
@@ -93,7 +95,7 @@ void TestLicence::hiddenAtStart()
 {
     Windows windows;
     QVERIFY(!windows.licence.isVisible());
-    QCOMPARE(windows.footer->text(), licenceLines[14] + u" · "_qs + licenceLines[15]);
+    QCOMPARE(windows.footer->text(), licenceLines[14] + u" · "_s + licenceLines[15]);
     QCOMPARE(windows.footer->sizeHint().width() <= windows.footer->width(), true);
 }
 
@@ -128,10 +130,10 @@ void TestLicence::footerOpensModalDialog()
     QCOMPARE(modal, &windows.licence);
     QVERIFY(mainWindowBlocked);
     QCOMPARE(focus, windows.memo);
-    QCOMPARE(title, u"Lizenzbedingungen"_qs);
+    QCOMPARE(title, u"Lizenzbedingungen"_s);
     QCOMPARE(frame, QRect(192, 107, 417, 303));
     QCOMPARE(text.split(u'\n'), licenceLines);
-    QCOMPARE(closeText, u"Schließen"_qs);
+    QCOMPARE(closeText, u"Schließen"_s);
     QVERIFY(!windows.licence.isVisible());
     QCOMPARE(windows.memo->geometry(), QRect(8, 8, 393, 233));
     QCOMPARE(windows.close->geometry(), QRect(328, 248, 75, 25));
@@ -171,11 +173,11 @@ void TestLicence::typedTextSurvives()
     Windows windows;
     QVERIFY(windows.openLicence([&] {
         windows.memo->moveCursor(QTextCursor::End);
-        QTest::keyClicks(windows.memo, u" Gelesen: Ätsch!"_qs);
+        QTest::keyClicks(windows.memo, u" Gelesen: Ätsch!"_s);
     }));
     QString reopened;
     QVERIFY(windows.openLicence([&] { reopened = windows.memo->toPlainText(); }));
-    QCOMPARE(reopened, licenceLines.join(u'\n') + u" Gelesen: Ätsch!"_qs);
+    QCOMPARE(reopened, licenceLines.join(u'\n') + u" Gelesen: Ätsch!"_s);
 }
 
 void TestLicence::runUntouchedByDialog()
@@ -189,18 +191,18 @@ void TestLicence::runUntouchedByDialog()
         QTest::keyClicks(edit1, QString::number(reihe * bild_nr));
         QTest::keyClick(edit1, Qt::Key_Return);
     }
-    QTest::keyClicks(edit1, u"1"_qs);
+    QTest::keyClicks(edit1, u"1"_s);
     const int factor = bild_nr;
     const QString caption = lb3->text();
     QCOMPARE(QApplication::focusWidget(), edit1);
 
-    QVERIFY(windows.openLicence([&] { QTest::keyClicks(windows.memo, u"x"_qs); }));
+    QVERIFY(windows.openLicence([&] { QTest::keyClicks(windows.memo, u"x"_s); }));
 
     QCOMPARE(bild_nr, factor);
     QCOMPARE(lb3->text(), caption);
     QCOMPARE(richtige, 3);
-    QCOMPARE(edit2->text(), u"3"_qs);
-    QCOMPARE(edit1->text(), u"1"_qs);
+    QCOMPARE(edit2->text(), u"3"_s);
+    QCOMPARE(edit1->text(), u"1"_s);
     QTRY_COMPARE(QApplication::focusWidget(), edit1);
     QVERIFY(windows.errors.messages.isEmpty());
 }

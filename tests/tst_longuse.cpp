@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace UnitMainQuorbel;
 
 namespace {
@@ -24,7 +26,7 @@ constexpr bool sanitized = false;
 qint64 residentBytes()
 {
     malloc_trim(0);
-    QFile statm(u"/proc/self/statm"_qs);
+    QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
@@ -58,8 +60,8 @@ void TestLongUse::manyWholeRuns()
                 drill.clickStart();
             }
         }
-        if (!drill.visible().contains(u"BtStart"_qs) || drill.stop->isVisible() || richtige != 0)
-            QFAIL(qPrintable(u"run %1 did not end on the final screen"_qs.arg(run)));
+        if (!drill.visible().contains(u"BtStart"_s) || drill.stop->isVisible() || richtige != 0)
+            QFAIL(qPrintable(u"run %1 did not end on the final screen"_s.arg(run)));
         if (run == 1)
             afterFirst = residentBytes();
     }
@@ -73,7 +75,7 @@ void TestLongUse::manyWholeRuns()
         QSKIP("resident memory is not comparable under AddressSanitizer; LeakSanitizer checks at exit");
     QVERIFY(afterFirst > 0);
     QVERIFY2(afterLast - afterFirst <= 2 * 1024 * 1024,
-        qPrintable(u"grew by %1 KiB"_qs.arg((afterLast - afterFirst) / 1024)));
+        qPrintable(u"grew by %1 KiB"_s.arg((afterLast - afterFirst) / 1024)));
 }
 
 QUORBEL_TEST_MAIN(TestLongUse)

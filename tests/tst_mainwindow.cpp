@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace UnitMainQuorbel;
 
 namespace {
@@ -234,19 +236,19 @@ void TestMainWindow::designFontsFit()
 
     // The families of the design are missing here; each must map to Liberation Sans.
     const QList<std::pair<const char *, QString>> substitutes = {
-        { "Label1", u"Liberation Sans"_qs },
-        { "Lb3", u"Liberation Sans"_qs },
-        { "Lb5", u"Liberation Sans"_qs },
-        { "Label3", u"Liberation Sans"_qs },
-        { "Lb4", u"Liberation Sans Narrow"_qs },
-        { "Lb6", u"Liberation Sans Narrow"_qs },
+        { "Label1", u"Liberation Sans"_s },
+        { "Lb3", u"Liberation Sans"_s },
+        { "Lb5", u"Liberation Sans"_s },
+        { "Label3", u"Liberation Sans"_s },
+        { "Lb4", u"Liberation Sans Narrow"_s },
+        { "Lb6", u"Liberation Sans Narrow"_s },
     };
     for (const auto &[name, family] : substitutes)
         QCOMPARE(QFontInfo(form.findChild<QLabel *>(name)->font()).family(), family);
     // The widest text each label shows fits its place once the label is on
     // screen: all its ink across, a whole line of the font down.
-    const QList<std::pair<const char *, QString>> widest = { { "Lb3", u"10"_qs }, { "Lb5", u"10"_qs },
-        { "Lb4", u"."_qs }, { "Lb6", u"="_qs }, { "Label1", u"Richtige"_qs } };
+    const QList<std::pair<const char *, QString>> widest = { { "Lb3", u"10"_s }, { "Lb5", u"10"_s },
+        { "Lb4", u"."_s }, { "Lb6", u"="_s }, { "Label1", u"Richtige"_s } };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (const auto &[name, text] : widest) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 using namespace UnitMainQuorbel;
 
 namespace {
@@ -133,24 +135,24 @@ void TestMonkey::randomEvents()
         };
         const std::optional<Screen> screen = screenOf(drill.visible());
         if (!screen)
-            QFAIL(qPrintable(where() + u": the visible controls are no screen: "_qs
+            QFAIL(qPrintable(where() + u": the visible controls are no screen: "_s
                 + QStringList(drill.visible().values()).join(u' ')));
         if (richtige < 0 || richtige > 25)
-            QFAIL(qPrintable(where() + u": count out of range"_qs));
+            QFAIL(qPrintable(where() + u": count out of range"_s));
         if (screen == Screen::Exercise
             && (drill.lb3->text() != QString::number(bild_nr) || drill.lb5->text() != QString::number(reihe)))
             QFAIL(qPrintable(
-                where() + u": the equation shows %1 · %2"_qs.arg(drill.lb3->text(), drill.lb5->text())));
+                where() + u": the equation shows %1 · %2"_s.arg(drill.lb3->text(), drill.lb5->text())));
 
         const bool counted = event == Event::Enter && rightInBox;
         if (counted) {
             const int expected = before + 1 == 25 ? 0 : before + 1;
             if (richtige != expected)
-                QFAIL(qPrintable(where() + u": a right answer was not counted once"_qs));
+                QFAIL(qPrintable(where() + u": a right answer was not counted once"_s));
         } else if (richtige > before) {
-            QFAIL(qPrintable(where() + u": the count rose without a right answer"_qs));
+            QFAIL(qPrintable(where() + u": the count rose without a right answer"_s));
         } else if (richtige < before && !(richtige == 0 && stopVisible)) {
-            QFAIL(qPrintable(where() + u": the count fell without Stop"_qs));
+            QFAIL(qPrintable(where() + u": the count fell without Stop"_s));
         }
         if (counted && screen == Screen::Final)
             ++finals;
@@ -159,7 +161,7 @@ void TestMonkey::randomEvents()
     }
     QVERIFY(drill.errors.messages.isEmpty());
     // Without these the monkey never got far enough to test the rewards.
-    QVERIFY2(rewards > 0 && finals > 0, qPrintable(u"rewards %1, finals %2"_qs.arg(rewards).arg(finals)));
+    QVERIFY2(rewards > 0 && finals > 0, qPrintable(u"rewards %1, finals %2"_s.arg(rewards).arg(finals)));
     qInfo("seed %u: %d events, %d intermediate rewards, %d whole runs", monkeySeed, monkeyEvents, rewards,
         finals);
 }
