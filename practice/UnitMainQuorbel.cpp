@@ -3,6 +3,7 @@
 #include "Bildkatalog.h"
 #include "licence/UnitmainLizenz.h"
 #include "ui_UnitMainQuorbel.h"
+#include "widgets/Announcer.h"
 #include "widgets/BitmapFile.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/ErrorBox.h"
@@ -244,6 +245,7 @@ void TForm1::Eingabe_zahl()
         ui->Edit1->setFocus();
         ui->Edit1->setText(QStringLiteral("?"));
         ui->Edit1->selectAll();
+        announce(ui->Edit1, ui->Edit1->accessibleDescription());
     }
 }
 
