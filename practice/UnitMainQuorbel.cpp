@@ -203,6 +203,7 @@ void TForm1::Eingabe_zahl()
     if (reihe * bild_nr != eingabe) {
         ui->Edit1->setText(QStringLiteral("??"));
         ui->Edit1->selectAll();
+        announce(ui->Edit1, ui->Edit1->text());
         return;
     }
 

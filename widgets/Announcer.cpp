@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QLineEdit>
 #include <QWidget>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -101,6 +102,10 @@ void send(Notification *notification, QAccessible::Event type)
 void announce(QWidget *speaker, const QString &text)
 {
     if (!QAccessible::isActive())
+        return;
+    // The screen readers of this time read out by themselves what a program
+    // writes into the focused box; saying it once more would say it twice.
+    if (auto *box = qobject_cast<QLineEdit *>(speaker); box && box->hasFocus() && box->text() == text)
         return;
     Notification *notification = notificationOf(speaker->window());
     notification->said = text;
