@@ -2,13 +2,45 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 
+// The screen readers of this time read out a new description of the focused
+// control by themselves, and a control's description when it gets the focus.
+// An announcement of that text would say it twice, so each control keeps the
+// description that was last read out with it.
+namespace {
+
+const char heardDescription[] = "heardAccessibleDescription";
+
+void rememberDescription(QWidget *control)
+{
+    control->setProperty(heardDescription, control->accessibleDescription());
+}
+
+} // namespace
+
+void installAnnouncer()
+{
+    // The handler that moves the focus may set the description after it, so
+    // it is read once that handler is done.
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
+        if (now)
+            QTimer::singleShot(0, now, [now] { rememberDescription(now); });
+    });
+}
+
 void announce(QWidget *speaker, const QString &text)
 {
+    const bool readAlready = text == speaker->accessibleDescription()
+        && speaker->property(heardDescription).toString() != text;
+    rememberDescription(speaker);
+    if (readAlready)
+        return;
     QAccessibleAnnouncementEvent event(speaker, text);
     QAccessible::updateAccessibility(&event);
 }
@@ -98,6 +130,8 @@ void send(Notification *notification, QAccessible::Event type)
 }
 
 } // namespace
+
+void installAnnouncer() { }
 
 void announce(QWidget *speaker, const QString &text)
 {

@@ -9,3 +9,7 @@ class QWidget;
 // new on the screen. speaker is the control the text belongs to; a box may
 // announce its own new text.
 void announce(QWidget *speaker, const QString &text);
+
+// Lets announce() know what a screen reader reads out by itself. Must run
+// before the first window is shown.
+void installAnnouncer();
