@@ -26,7 +26,9 @@ import tty
 
 import pyatspi
 
-from atspi import fail, text_of, wait_for, walk
+# The helpers of the AT-SPI test, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+from atspi import fail, text_of, wait_for, walk  # noqa: E402
 
 EXERCISE = re.compile(r"Wie viel ist (\d+) mal (\d+)\?")
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(?:\[?\{.*)?$")
