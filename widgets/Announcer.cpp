@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+// Qt 6.8 has announcements for screen readers; before it, a notification
+// stands in for them.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 
 // The screen readers of this time read out a new description of the focused
@@ -36,8 +38,8 @@ void installAnnouncer()
 
 void announce(QWidget *speaker, const QString &text)
 {
-    const bool readAlready = text == speaker->accessibleDescription()
-        && speaker->property(heardDescription).toString() != text;
+    const bool readAlready
+        = text == speaker->accessibleDescription() && speaker->property(heardDescription).toString() != text;
     rememberDescription(speaker);
     if (readAlready)
         return;
@@ -103,7 +105,10 @@ private:
     QWidget *window;
 };
 
-QAccessibleInterface *Notification::parent() const { return bar; }
+QAccessibleInterface *Notification::parent() const
+{
+    return bar;
+}
 
 const QString holderName = QStringLiteral("screenReaderStatusBar");
 
