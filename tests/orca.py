@@ -253,11 +253,12 @@ def run(process, closer, transcript):
         subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=20)
         key("Return")
 
-    # What came after each step: the step, what the program then showed, and
-    # every utterance from the key that made the step on.
+    # Each step's name and the line of the transcript at its key.
     steps = []
 
     def step(name, act, settled, expected, seconds=15):
+        """Does act, waits until the program shows what settled finds and Orca
+        says what expected makes of it; gives that and how long Orca took."""
         mark = transcript.mark()
         pressed = time.time()
         act()
