@@ -131,8 +131,7 @@ def silent_home(home):
     env = dict(os.environ)
     env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                XDG_CACHE_HOME=os.path.join(home, ".cache"), LC_ALL="C.UTF-8", LANGUAGE="",
-               # Orca turns on the desktop's accessibility setting; that
-               # stays in this process instead of in the user's dconf.
+               # Nor does it touch the desktop's settings of that user.
                GSETTINGS_BACKEND="memory")
     return env
 
