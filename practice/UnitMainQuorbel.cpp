@@ -3,6 +3,7 @@
 #include "Bildkatalog.h"
 #include "licence/UnitmainLizenz.h"
 #include "ui_UnitMainQuorbel.h"
+#include "widgets/Announcer.h"
 #include "widgets/BitmapFile.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/ErrorBox.h"
@@ -202,6 +203,7 @@ void TForm1::Eingabe_zahl()
     if (reihe * bild_nr != eingabe) {
         ui->Edit1->setText(QStringLiteral("??"));
         ui->Edit1->selectAll();
+        announce(ui->Edit1, ui->Edit1->text());
         return;
     }
 
@@ -244,6 +246,7 @@ void TForm1::Eingabe_zahl()
         ui->Edit1->setFocus();
         ui->Edit1->setText(QStringLiteral("?"));
         ui->Edit1->selectAll();
+        announce(ui->Edit1, ui->Edit1->accessibleDescription());
     }
 }
 

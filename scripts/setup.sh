@@ -39,6 +39,9 @@ if [ "$purpose" = test ]; then
     # accessibility bus and the screen readers' library to read the window.
     packages+=(xvfb xdotool imagemagick libx11-dev openbox icewm x11-utils clang libclang-rt-dev valgrind)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi)
+    # Orca, the screen reader, to hear what a child hears, and the speech
+    # server it speaks through (the test gives it a voice that says nothing).
+    packages+=(orca speech-dispatcher)
     # The validators of what a desktop reads, and the Debian package's tools:
     # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
     # reads the window class a desktop matches with the entry.

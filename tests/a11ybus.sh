@@ -15,7 +15,9 @@ if [ -z "${QUORBEL_INSIDE_A11Y_SESSION:-}" ]; then
     exit $?
 fi
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
+# A screen reader that starts turns the desktop's accessibility setting on
+# through the launcher; that setting stays in memory, not in the user's dconf.
+GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 trap 'kill "$launcher" 2>/dev/null' EXIT
 for _ in $(seq 100); do

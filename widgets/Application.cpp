@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "AccessibleWidgets.h"
+#include "Announcer.h"
 #include "ErrorBox.h"
 
 #include <QFont>
@@ -10,6 +11,7 @@ Application::Application(int &argc, char **argv)
 {
     installFontSubstitutes();
     installAccessibleInterfaces();
+    installAnnouncer();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

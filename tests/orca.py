@@ -1,0 +1,326 @@
+"""Follows the real program through a block of five right answers with Orca,
+the screen reader, and checks what Orca said: the exercise after Start, "??"
+after a wrong answer, each new exercise after a right one, the reward on
+Weiter and the exercise after it, each exercise once.
+
+Orca runs as a child would have it, with speech on and braille off. Its
+speech goes to a speech server of its own whose only voice says nothing, so
+the test is silent, and Orca's transcript is the record of what was said.
+
+Usage: orca.py PROGRAM PICTURES-DIR CLOSE-HELPER TRANSCRIPT (run by a11ybus.sh,
+which provides the display and the accessibility bus). TRANSCRIPT is where
+Orca's whole transcript is left for a person to read."""
+
+import datetime
+import os
+import pty
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tty
+
+import pyatspi
+
+# The helpers of the AT-SPI test, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+from atspi import fail, text_of, wait_for, walk  # noqa: E402
+
+EXERCISE = re.compile(r"Wie viel ist (\d+) mal (\d+)\?")
+SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(?:\[?\{.*)?$")
+REWARD = "5 Richtige! Weiter geht es mit der nächsten Aufgabe."
+# A new exercise is said well within a second of the Return key; a busy
+# machine may take twice that.
+SOON = 2.0
+# Skipped, not failed: someone who runs the suite with their own Orca on.
+SKIPPED = 77
+
+# A speech server of the test's own: one module whose voice runs `true`, and
+# libao's null driver for any sound a module would still play.
+SPEECHD_CONF = """AudioOutputMethod "libao"
+AddModule "silent" "sd_generic" "silent.conf"
+DefaultModule silent
+"""
+SILENT_CONF = """GenericExecuteSynth "true"
+AddVoice "de" "MALE1" "silent"
+AddVoice "en" "MALE1" "silent"
+"""
+
+
+class Transcript:
+    """Orca's transcript, read line by line as Orca writes it.
+
+    Orca writes it through a buffer that it does not flush; on a terminal the
+    buffer ends at each line, so the transcript is written to one, and a
+    thread copies it to the file."""
+
+    def __init__(self, path):
+        self.master, self.slave = pty.openpty()
+        tty.setraw(self.slave)
+        self.device = os.ttyname(self.slave)
+        self.lines = []
+        self.lock = threading.Lock()
+        self.file = open(path, "w")
+        self.thread = threading.Thread(target=self._copy, daemon=True)
+        self.thread.start()
+
+    def _copy(self):
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            pending += chunk
+            *complete, pending = pending.split(b"\n")
+            with self.lock:
+                for raw in complete:
+                    line = raw.decode("utf-8", "replace")
+                    self.lines.append(line)
+                    self.file.write(line + "\n")
+            self.file.flush()
+
+    def close(self):
+        os.close(self.slave)
+        self.thread.join(10)
+        os.close(self.master)
+        self.file.close()
+
+    def mark(self):
+        with self.lock:
+            return len(self.lines)
+
+    def spoken(self, since=0, until=None):
+        """(time, text) of each utterance in the lines from `since` to `until`."""
+        with self.lock:
+            lines = self.lines[since:until]
+        today = datetime.date.today()
+        said = []
+        for line in lines:
+            match = SPOKEN.match(line)
+            if match:
+                hours, minutes, seconds, text = match.groups()
+                at = datetime.datetime.combine(today, datetime.time(int(hours), int(minutes))) \
+                    + datetime.timedelta(seconds=float(seconds))
+                said.append((at.timestamp(), text))
+        return said
+
+    def wait_said(self, what, probe, since, seconds=15):
+        """Waits for an utterance from line `since` on for which probe is true."""
+        return wait_for(what, lambda: next(
+            ((at, text) for at, text in self.spoken(since) if probe(text)), None), seconds)
+
+
+def silent_home(home):
+    """A home for Orca and its speech server, so that neither reads nor
+    writes the settings of whoever runs the test."""
+    config = os.path.join(home, ".config")
+    os.makedirs(os.path.join(config, "speech-dispatcher", "modules"))
+    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
+        f.write(SPEECHD_CONF)
+    with open(os.path.join(config, "speech-dispatcher", "modules", "silent.conf"), "w") as f:
+        f.write(SILENT_CONF)
+    with open(os.path.join(home, ".libao"), "w") as f:
+        f.write("default_driver=null\n")
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), LC_ALL="C.UTF-8", LANGUAGE="",
+               # Nor does it touch the desktop's settings of that user.
+               GSETTINGS_BACKEND="memory")
+    return env
+
+
+def orca_running():
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if f.read().strip() == "orca" and os.stat(f"/proc/{pid}").st_uid == os.getuid():
+                    return True
+        except OSError:
+            pass
+    return False
+
+
+def main():
+    program = os.path.realpath(sys.argv[1])
+    pictures = os.path.realpath(sys.argv[2])
+    closer = os.path.realpath(sys.argv[3])
+    kept = os.path.realpath(sys.argv[4])
+    if orca_running():
+        print("SKIP: an Orca of this user is running, and Orca runs only once per user")
+        sys.exit(SKIPPED)
+
+    work = tempfile.mkdtemp()
+    shutil.copytree(pictures, os.path.join(work, "bilder"))
+    env = silent_home(os.path.join(work, "home"))
+    transcript = Transcript(kept)
+    orca = subprocess.Popen(
+        ["orca", "--user-prefs", os.path.join(work, "orca"), "--disable", "braille",
+         "--debug-file", transcript.device],
+        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(work, "orca-stderr.txt"), "w"))
+    process = None
+    stderr = open(os.path.join(work, "stderr.txt"), "w+")
+    try:
+        # Orca says that it is on once it listens.
+        wait_for("Orca to speak", lambda: orca.poll() is not None or transcript.spoken(), 30)
+        if orca.poll() is not None:
+            fail(f"Orca ended at once, with status {orca.returncode}")
+        process = subprocess.Popen([program], cwd=work, stderr=stderr)
+        run(process, closer, transcript)
+    except SystemExit:
+        stderr.seek(0)
+        print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
+        print("--- what Orca said:\n" + "\n".join(text for _, text in transcript.spoken()), file=sys.stderr)
+        with open(os.path.join(work, "orca-stderr.txt")) as f:
+            print("--- what Orca wrote to stderr:\n" + f.read()[-4000:], file=sys.stderr)
+        raise
+    finally:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait(10)
+        stop_orca(orca, env)
+        transcript.close()
+        stderr.close()
+        shutil.rmtree(work)
+
+
+def stop_orca(orca, env):
+    if orca.poll() is None:
+        orca.terminate()
+        try:
+            orca.wait(20)
+        except subprocess.TimeoutExpired:
+            orca.kill()
+            orca.wait(10)
+    # Orca started its speech server; it would end by itself a few seconds
+    # after Orca left, but the test ends it now.
+    pid_file = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "pid", "speech-dispatcher.pid")
+    try:
+        with open(pid_file) as f:
+            os.kill(int(f.read().strip()), signal.SIGTERM)
+    except (OSError, ValueError):
+        pass
+
+
+def run(process, closer, transcript):
+    desktop = pyatspi.Registry.getDesktop(0)
+
+    def application():
+        for app in desktop:
+            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
+                return app
+        return None
+
+    app = wait_for("the program on the accessibility bus", application, 20)
+    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
+    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
+                         capture_output=True, text=True, timeout=20).stdout.split()
+    if not wid:
+        fail("no X window titled ' Quorbel'")
+    wid = wid[0]
+
+    def focused():
+        for node in walk(window):
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node
+        return None
+
+    def exercise():
+        """The exercise the focused answer box describes, as Orca would say it."""
+        node = focused()
+        if node is None or node.name != "Antwort" or text_of(node) != "?":
+            return None
+        match = EXERCISE.fullmatch(node.description)
+        return (match.group(0), int(match.group(1)) * int(match.group(2))) if match else None
+
+    count = None
+
+    def counted(number):
+        return lambda: text_of(count) == str(number)
+
+    def key(*keys):
+        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True, timeout=20)
+
+    def answer(number):
+        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=20)
+        key("Return")
+
+    # Each step's name and the line of the transcript at its key.
+    steps = []
+
+    def step(name, act, settled, expected, seconds=15):
+        """Does act, waits until the program shows what settled finds and Orca
+        says what expected makes of it; gives that and how long Orca took."""
+        mark = transcript.mark()
+        pressed = time.time()
+        act()
+        shown = wait_for(f"the program after {name}", settled)
+        at, _ = transcript.wait_said(f"Orca to say '{expected(shown)}' after {name}",
+                                     lambda text: expected(shown) in text, mark, seconds)
+        steps.append((name, mark))
+        return shown, at - pressed
+
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
+    transcript.wait_said("Orca to present the button 'Start'", lambda text: text.startswith("Start"), 0)
+
+    exercises = []
+    (said, right), delay = step("Start", lambda: key("space"), exercise, lambda shown: shown[0])
+    exercises.append(said)
+    count = next(n for n in walk(window) if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Richtige")
+
+    def questioned():
+        node = focused()
+        return node is not None and text_of(node) == "??"
+
+    step("a wrong answer", lambda: answer(right + 1), questioned, lambda shown: "??")
+
+    delays = []
+    for number in range(1, 5):
+        def settled(number=number):
+            return counted(number)() and exercise()
+        (said, right), delay = step(f"right answer {number}", lambda: answer(right), settled, lambda shown: shown[0])
+        exercises.append(said)
+        delays.append(delay)
+
+    def weiter():
+        node = focused()
+        return node if node is not None and node.name == "Weiter" else None
+
+    step("right answer 5", lambda: answer(right), weiter, lambda shown: REWARD)
+    (said, right), _ = step("Weiter", lambda: key("space"), exercise, lambda shown: shown[0])
+    exercises.append(said)
+
+    # Time for a second saying of the last exercise to arrive, if one would.
+    time.sleep(2)
+    marks = [mark for _, mark in steps] + [None]
+    for (name, mark), end in zip(steps, marks[1:]):
+        said = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end))
+        print(f"ok: after {name} Orca said: {said}")
+
+    heard = [m.group(0) for _, text in transcript.spoken() for m in EXERCISE.finditer(text)]
+    if heard != exercises:
+        fail(f"Orca said the exercises {heard}, but the program gave {exercises}, each once")
+    print(f"ok: Orca said each of the {len(exercises)} exercises once, in order")
+    said_after = ", ".join(f"{d:.2f}" for d in delays)
+    if max(delays) > SOON:
+        fail(f"the new exercise after a right answer was said {said_after} s after the Return key")
+    print(f"ok: the new exercise after a right answer was said {said_after} s after the Return key was sent")
+
+    subprocess.run([closer, wid], check=True, timeout=20)
+    try:
+        status = process.wait(20)
+    except subprocess.TimeoutExpired:
+        fail("the program is still running 20 s after its window was closed")
+    if status != 0:
+        fail(f"the program ended with status {status}")
+
+
+if __name__ == "__main__":
+    main()

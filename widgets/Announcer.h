@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Has a screen reader say a short text at once, as the answer to what the
+// user just did, without moving the focus from speaker and without anything
+// new on the screen. speaker is the control the text belongs to; a box may
+// announce its own new text.
+void announce(QWidget *speaker, const QString &text);
+
+// Lets announce() know what a screen reader reads out by itself. Must run
+// before the first window is shown.
+void installAnnouncer();
