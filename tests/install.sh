@@ -186,6 +186,9 @@ start)
     xvfb= pid=
     trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
     start_xvfb "$work" || fail "no X server"
+    # The program must open its window on this X server, whatever platform the
+    # caller's environment names.
+    export QT_QPA_PLATFORM=xcb
     elsewhere=$work/elsewhere
     rm -rf "$elsewhere"
     mkdir -p "$elsewhere"

@@ -20,6 +20,9 @@ fail() {
 [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (the test command starts Xvfb for this test)"
 
 source "$(dirname "$0")/xsession.sh"
+# The program must open its window on this X server, whatever platform the
+# caller's environment names.
+export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
 pid=
 cleanup() {
