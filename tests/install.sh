@@ -3,6 +3,7 @@
 # installed tree, builds the Debian package, lints it, and starts the program
 # from the unpacked package.
 # Usage: install.sh tree BUILD-DIR WORK-DIR
+#        install.sh other-user BUILD-DIR WORK-DIR
 #        install.sh desktop-entry WORK-DIR
 #        install.sh metainfo WORK-DIR
 #        install.sh package BUILD-DIR WORK-DIR VERSION
@@ -121,9 +122,9 @@ start_and_check() {
     echo "ok: $how, from another folder, showed the start picture and ended with status 0"
 }
 
-action=${1:?usage: install.sh tree|desktop-entry|metainfo|package|lintian|start ...}
+action=${1:?usage: install.sh tree|other-user|desktop-entry|metainfo|package|lintian|start ...}
 case $action in
-tree | package)
+tree | other-user | package)
     build=$(realpath "${2:?build dir}")
     work=${3:?work dir}
     ;;
@@ -143,6 +144,28 @@ tree)
     # Any prefix: the usual one, and one where bin/ is on nobody's path.
     install_into "$work/opt-tree" /opt/quorbel
     install_into "$tree" /usr
+    ;;
+other-user)
+    # An install by a user who may not write into the build tree, as
+    # `sudo cmake --install build` is after a build as a user: it must write
+    # nothing there. Every install rule stands in data/, whose install script
+    # is the whole install but for the list of installed files that CMake's
+    # own script at the top keeps in the build tree.
+    [ "$(id -u)" = 0 ] || { echo "skipped: only root can install as another user"; exit 77; }
+    other=nobody
+    as_other=(setpriv --reuid="$other" --regid="$(id -g "$other")" --clear-groups)
+    "${as_other[@]}" test ! -w "$build/data" || fail "$other may write into the build tree"
+    rm -rf "$work/other-user"
+    mkdir -p "$work/other-user"
+    chown "$other:" "$work/other-user"
+    if ! "${as_other[@]}" test -r "$build/data/cmake_install.cmake" -a -w "$work/other-user"; then
+        echo "skipped: $other cannot reach the build tree (a folder above it is closed to others)"
+        exit 77
+    fi
+    DESTDIR=$work/other-user/root "${as_other[@]}" cmake -DCMAKE_INSTALL_PREFIX=/usr -P "$build/data/cmake_install.cmake" \
+        >"$log" 2>&1 || fail "$other could not install from the build tree"
+    check_tree "$work/other-user/root" /usr
+    echo "ok: $other installed from a build tree it cannot write into"
     ;;
 desktop-entry)
     silent_validator desktop-file-validate "$tree/usr/share/applications/$app_id.desktop"
