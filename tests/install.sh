@@ -12,6 +12,8 @@
 set -uo pipefail
 
 app_id=example.quorbel.Quorbel
+# CPack names the package after the architecture dpkg builds for.
+arch=$(dpkg --print-architecture) || exit 1
 
 fail() {
     echo "FAIL: $*" >&2
@@ -179,7 +181,7 @@ metainfo)
 package)
     rm -rf "$packages"
     cpack --config "$build/CPackConfig.cmake" -B "$packages" >"$log" 2>&1 || fail "cpack failed"
-    deb=$packages/quorbel_${4:?version}_amd64.deb
+    deb=$packages/quorbel_${4:?version}_$arch.deb
     [ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$packages")"
     fields=$(dpkg-deb -f "$deb" Package Section Maintainer Depends)
     for expected in 'Package: quorbel' 'Section: education' 'Maintainer: das Quorbel-Team <kontakt@quorbel.example>'; do
@@ -192,7 +194,7 @@ package)
     echo "ok: cpack made $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
     ;;
 lintian)
-    deb=$(ls "$packages"/quorbel_*_amd64.deb) || fail "no package to lint"
+    deb=$(ls "$packages"/quorbel_*_"$arch".deb) || fail "no package to lint"
     # Infos are shown but allowed; every error and warning fails.
     lintian --display-info --fail-on error,warning "$deb" >"$log" 2>&1
     status=$?
@@ -203,7 +205,7 @@ lintian)
     ;;
 start)
     closer=$(realpath "${3:?close helper}")
-    deb=$(ls "$packages"/quorbel_*_amd64.deb) || fail "no package to unpack"
+    deb=$(ls "$packages"/quorbel_*_"$arch".deb) || fail "no package to unpack"
     rm -rf "$unpacked"
     dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x failed"
     xvfb= pid=
