@@ -89,6 +89,8 @@ private slots:
     void closeBox();
     void typedTextSurvives();
     void runUntouchedByDialog();
+    void closeOwnDialog_data();
+    void closeOwnDialog();
 };
 
 void TestLicence::hiddenAtStart()
@@ -205,6 +207,37 @@ void TestLicence::runUntouchedByDialog()
     QCOMPARE(edit1->text(), u"1"_s);
     QTRY_COMPARE(QApplication::focusWidget(), edit1);
     QVERIFY(windows.errors.messages.isEmpty());
+}
+
+void TestLicence::closeOwnDialog_data()
+{
+    QTest::addColumn<bool>("anotherIsGlobal");
+    QTest::newRow("the program's dialog is another") << true;
+    QTest::newRow("the program has none") << false;
+}
+
+// "Schließen" closes the dialog it belongs to, whichever the program's is.
+void TestLicence::closeOwnDialog()
+{
+    QFETCH(bool, anotherIsGlobal);
+    TFormLizenz programs;
+    FormLizenz = anotherIsGlobal ? &programs : nullptr;
+    TFormLizenz own;
+    bool closedByButton = false;
+    QTimer inLoop;
+    inLoop.setSingleShot(true);
+    connect(&inLoop, &QTimer::timeout, &own, [&] {
+        if (QTest::qWaitForWindowActive(&own)) {
+            QTest::mouseClick(own.findChild<QPushButton *>("BtClose"), Qt::LeftButton);
+            closedByButton = !own.isVisible();
+        }
+        if (own.isVisible())
+            own.reject(); // closing failed: end the loop anyway
+    });
+    inLoop.start(0);
+    own.exec();
+    FormLizenz = nullptr;
+    QVERIFY(closedByButton);
 }
 
 QUORBEL_TEST_MAIN(TestLicence)
