@@ -13,9 +13,17 @@ set(path "${datadir}/quorbel")
 file(RELATIVE_PATH launcher_to_program "${bindir}" "${libexecdir}/quorbel/quorbel")
 file(RELATIVE_PATH launcher_to_data "${bindir}" "${datadir}/quorbel")
 
-# One folder per destination, so that two installs at once do not meet.
-string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(out "${quorbel_data_binary}/install-time/${destination}")
+# Written outside the build tree, which may belong to another user than the
+# install (`sudo cmake --install build`) or be read-only; one folder per
+# install, so that two at once do not meet.
+set(temp "$ENV{TMPDIR}")
+if(NOT IS_DIRECTORY "${temp}")
+    set(temp /tmp)
+endif()
+string(RANDOM LENGTH 12 once)
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}${once}")
+set(out "${temp}/quorbel-install-${destination}")
+file(REMOVE_RECURSE "${out}")
 configure_file("${quorbel_data_source}/quorbel.in" "${out}/quorbel" @ONLY)
 configure_file("${quorbel_data_source}/${app_id}.desktop.in" "${out}/${app_id}.desktop" @ONLY)
 configure_file("${quorbel_data_source}/quorbel.1.in" "${out}/quorbel.1" @ONLY)
@@ -32,3 +40,4 @@ file(INSTALL DESTINATION "${bindir}" TYPE PROGRAM FILES "${out}/quorbel")
 file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE FILES "${out}/${app_id}.desktop")
 file(INSTALL DESTINATION "${mandir}/man1" TYPE FILE FILES "${out}/quorbel.1.gz")
 file(INSTALL DESTINATION "${datadir}/doc/quorbel" TYPE FILE FILES "${out}/changelog.gz")
+file(REMOVE_RECURSE "${out}")

@@ -21,7 +21,7 @@ TFormLizenz::~TFormLizenz()
 
 void TFormLizenz::BtCloseClick()
 {
-    FormLizenz->close();
+    close();
 }
 
 void TFormLizenz::showEvent(QShowEvent *event)

@@ -78,6 +78,7 @@ namespace {
 constexpr QRect designedFrame(871, 200, 603, 670);
 
 std::mt19937 zufall;
+bool zufall_fest = false;
 
 bool istZwischenziel(int anzahl)
 {
@@ -86,6 +87,12 @@ bool istZwischenziel(int anzahl)
 
 constexpr int ziel = 25;
 } // namespace
+
+void UnitMainQuorbel::zufall_festlegen(std::uint32_t startwert)
+{
+    zufall.seed(startwert);
+    zufall_fest = true;
+}
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
@@ -133,7 +140,8 @@ void TForm1::BtStartClick()
 {
     ErrorBox::guarded([&] {
         ui->RadioGroup1->hide();
-        zufall.seed(std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
+        if (!zufall_fest)
+            zufall.seed(std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
         for (QWidget *w : { ui->Label1, ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6 })
             w->show();
         ui->Edit2->show();

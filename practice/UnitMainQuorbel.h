@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class PictureBox;
@@ -27,6 +28,11 @@ void bild_tabelle_fuellen();
 // The answer as a number: optional blanks around an optional sign and
 // decimal digits, within 32 bits. Anything else gives -1.
 int zahl_aus_text(QStringView text);
+
+// For tests that replay a run: the drill's generator starts again from
+// startwert, and Start no longer reseeds it from the clock. The program
+// never calls this.
+void zufall_festlegen(std::uint32_t startwert);
 
 } // namespace UnitMainQuorbel
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build is missing, then builds
-# the program, its picture set and its tests into build/.
+# into build/: for run the program and its picture set, for test everything.
 # Usage: scripts/setup.sh run|test [--fresh]
 set -euo pipefail
 
@@ -64,4 +64,8 @@ if [ "$fresh" = --fresh ]; then
     rm -rf "$root/build"
 fi
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build" --parallel "$(nproc)"
+# The program's target brings its picture set with it; the icons are drawn
+# too, so that an install or a package after the run command holds them.
+targets=()
+[ "$purpose" = test ] || targets=(--target quorbel icon_set)
+cmake --build "$root/build" --parallel "$(nproc)" "${targets[@]}"

@@ -105,6 +105,23 @@ struct Drill {
     QImage picture(const QString &name) const { return QImage(folder.file(name)); }
 };
 
+// Brings the drill to a screen: the exercise after Start, a reward after 5
+// right answers, the final one after 25.
+inline void reach(Drill &drill, Screen screen)
+{
+    if (screen == Screen::Start)
+        return;
+    drill.clickStart();
+    const int answers = screen == Screen::Reward ? 5 : screen == Screen::Final ? 25 : 0;
+    for (int count = 1; count <= answers; ++count) {
+        drill.answer(drill.rightAnswer());
+        if (count % 5 == 0 && count < answers)
+            drill.clickStart();
+    }
+}
+
+Q_DECLARE_METATYPE(Screen)
+
 #define VERIFY_SCREEN(drill, screen)                                                                         \
     do {                                                                                                     \
         QCOMPARE((drill).visible(), visibleOn(screen));                                                      \

@@ -3,6 +3,7 @@
 # installed tree, builds the Debian package, lints it, and starts the program
 # from the unpacked package.
 # Usage: install.sh tree BUILD-DIR WORK-DIR
+#        install.sh other-user BUILD-DIR WORK-DIR
 #        install.sh desktop-entry WORK-DIR
 #        install.sh metainfo WORK-DIR
 #        install.sh package BUILD-DIR WORK-DIR VERSION
@@ -11,6 +12,8 @@
 set -uo pipefail
 
 app_id=example.quorbel.Quorbel
+# CPack names the package after the architecture dpkg builds for.
+arch=$(dpkg --print-architecture) || exit 1
 
 fail() {
     echo "FAIL: $*" >&2
@@ -121,9 +124,9 @@ start_and_check() {
     echo "ok: $how, from another folder, showed the start picture and ended with status 0"
 }
 
-action=${1:?usage: install.sh tree|desktop-entry|metainfo|package|lintian|start ...}
+action=${1:?usage: install.sh tree|other-user|desktop-entry|metainfo|package|lintian|start ...}
 case $action in
-tree | package)
+tree | other-user | package)
     build=$(realpath "${2:?build dir}")
     work=${3:?work dir}
     ;;
@@ -144,6 +147,28 @@ tree)
     install_into "$work/opt-tree" /opt/quorbel
     install_into "$tree" /usr
     ;;
+other-user)
+    # An install by a user who may not write into the build tree, as
+    # `sudo cmake --install build` is after a build as a user: it must write
+    # nothing there. Every install rule stands in data/, whose install script
+    # is the whole install but for the list of installed files that CMake's
+    # own script at the top keeps in the build tree.
+    [ "$(id -u)" = 0 ] || { echo "skipped: only root can install as another user"; exit 77; }
+    other=nobody
+    as_other=(setpriv --reuid="$other" --regid="$(id -g "$other")" --clear-groups)
+    "${as_other[@]}" test ! -w "$build/data" || fail "$other may write into the build tree"
+    rm -rf "$work/other-user"
+    mkdir -p "$work/other-user"
+    chown "$other:" "$work/other-user"
+    if ! "${as_other[@]}" test -r "$build/data/cmake_install.cmake" -a -w "$work/other-user"; then
+        echo "skipped: $other cannot reach the build tree (a folder above it is closed to others)"
+        exit 77
+    fi
+    DESTDIR=$work/other-user/root "${as_other[@]}" cmake -DCMAKE_INSTALL_PREFIX=/usr -P "$build/data/cmake_install.cmake" \
+        >"$log" 2>&1 || fail "$other could not install from the build tree"
+    check_tree "$work/other-user/root" /usr
+    echo "ok: $other installed from a build tree it cannot write into"
+    ;;
 desktop-entry)
     silent_validator desktop-file-validate "$tree/usr/share/applications/$app_id.desktop"
     echo "ok: desktop-file-validate has nothing to say about the installed desktop entry"
@@ -156,7 +181,7 @@ metainfo)
 package)
     rm -rf "$packages"
     cpack --config "$build/CPackConfig.cmake" -B "$packages" >"$log" 2>&1 || fail "cpack failed"
-    deb=$packages/quorbel_${4:?version}_amd64.deb
+    deb=$packages/quorbel_${4:?version}_$arch.deb
     [ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$packages")"
     fields=$(dpkg-deb -f "$deb" Package Section Maintainer Depends)
     for expected in 'Package: quorbel' 'Section: education' 'Maintainer: das Quorbel-Team <kontakt@quorbel.example>'; do
@@ -169,7 +194,7 @@ package)
     echo "ok: cpack made $(basename "$deb"), Depends: $(dpkg-deb -f "$deb" Depends)"
     ;;
 lintian)
-    deb=$(ls "$packages"/quorbel_*_amd64.deb) || fail "no package to lint"
+    deb=$(ls "$packages"/quorbel_*_"$arch".deb) || fail "no package to lint"
     # Infos are shown but allowed; every error and warning fails.
     lintian --display-info --fail-on error,warning "$deb" >"$log" 2>&1
     status=$?
@@ -180,12 +205,15 @@ lintian)
     ;;
 start)
     closer=$(realpath "${3:?close helper}")
-    deb=$(ls "$packages"/quorbel_*_amd64.deb) || fail "no package to unpack"
+    deb=$(ls "$packages"/quorbel_*_"$arch".deb) || fail "no package to unpack"
     rm -rf "$unpacked"
     dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x failed"
     xvfb= pid=
     trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
     start_xvfb "$work" || fail "no X server"
+    # The program must open its window on this X server, whatever platform the
+    # caller's environment names.
+    export QT_QPA_PLATFORM=xcb
     elsewhere=$work/elsewhere
     rm -rf "$elsewhere"
     mkdir -p "$elsewhere"

@@ -20,6 +20,9 @@ fail() {
 [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (the test command starts Xvfb for this test)"
 
 source "$(dirname "$0")/xsession.sh"
+# The program must open its window on this X server, whatever platform the
+# caller's environment names.
+export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -97,14 +100,26 @@ dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingung
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 [ "$X,$Y ${WIDTH}x$HEIGHT" = "192,107 417x303" ] || fail "the licence dialog is at $X,$Y ${WIDTH}x$HEIGHT"
 echo "ok: the footer opened 'Lizenzbedingungen' at 192,107, 417x303"
-"$closer" "$dialog" || fail "could not send the close request to the dialog"
-for _ in $(seq 50); do
-    [ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] && break
-    sleep 0.1
-done
-[ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] || fail "the licence dialog did not close"
-kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
+# close_licence DIALOG: its close box closes it, and the program goes on.
+close_licence() {
+    "$closer" "$1" || fail "could not send the close request to the dialog"
+    for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] || fail "the licence dialog did not close"
+    kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
+}
+close_licence "$dialog"
 echo "ok: the licence dialog closed and the program goes on"
+
+# F1 opens it from the keyboard alone.
+xdotool windowfocus --sync "$wid"
+xdotool key --window "$wid" F1
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+[ -n "$dialog" ] || fail "F1 did not open 'Lizenzbedingungen'"
+close_licence "$dialog"
+echo "ok: F1 opened the licence dialog, and it closed again"
 
 close_window "$wid" "$pid" || fail "closing the window did not end the program"
 pid=

@@ -41,21 +41,6 @@ QString describedPicture(const Drill &drill, const PictureBox *box)
     return QStringLiteral("(a picture that is not in the set)");
 }
 
-// Brings the drill to a screen: the exercise after Start, a reward after 5
-// right answers, the final one after 25.
-void reach(Drill &drill, Screen screen)
-{
-    if (screen == Screen::Start)
-        return;
-    drill.clickStart();
-    const int answers = screen == Screen::Reward ? 5 : screen == Screen::Final ? 25 : 0;
-    for (int count = 1; count <= answers; ++count) {
-        drill.answer(drill.rightAnswer());
-        if (count % 5 == 0 && count < answers)
-            drill.clickStart();
-    }
-}
-
 // Change events with what the changed object said at that moment, e.g.
 // "Edit1 DescriptionChanged Wie viel ist 3 mal 2?".
 QStringList recorded;
@@ -91,8 +76,6 @@ void record(QAccessibleEvent *event)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Screen)
 
 class TestAccessibility : public QObject {
     Q_OBJECT
@@ -183,7 +166,7 @@ void TestAccessibility::screens_data()
     QTest::addColumn<QStringList>("actions");
 
     const QString footer = QStringLiteral("© 2026 das Quorbel-Team · www.quorbel.example");
-    const QString footerHelp = QStringLiteral("Öffnet die Lizenzbedingungen.");
+    const QString footerHelp = QStringLiteral("Öffnet die Lizenzbedingungen, auch mit der Taste F1.");
     const QString empty;
     const QStringList none;
     const QStringList labelStates { "readOnly" };

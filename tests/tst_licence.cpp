@@ -57,9 +57,20 @@ struct Windows {
     // loop is always ended, also when inModal failed, so no test can hang.
     bool openLicence(const std::function<void()> &inModal, const std::function<void()> &closeIt = {})
     {
+        return openBy([&] { QTest::mouseClick(footer, Qt::LeftButton); }, inModal, closeIt);
+    }
+
+    // The same, with the dialog opened by open(); false if it did not open.
+    bool openBy(const std::function<void()> &open, const std::function<void()> &inModal,
+        const std::function<void()> &closeIt = {})
+    {
         bool ran = false;
-        QTimer::singleShot(0, &licence, [&] {
-            if (QTest::qWaitForWindowActive(&licence)) {
+        // Fires inside the modal loop, or, if nothing opened one, at the latest
+        // before this function returns.
+        QTimer inLoop;
+        inLoop.setSingleShot(true);
+        QObject::connect(&inLoop, &QTimer::timeout, &licence, [&] {
+            if (licence.isVisible() && QTest::qWaitForWindowActive(&licence)) {
                 ran = true;
                 inModal();
             }
@@ -72,7 +83,9 @@ struct Windows {
             if (licence.isVisible())
                 licence.reject(); // closing failed: end the loop anyway
         });
-        QTest::mouseClick(footer, Qt::LeftButton);
+        inLoop.start(0);
+        open();
+        (void)QTest::qWaitFor([&] { return !inLoop.isActive(); }, 1000);
         return ran;
     }
 };
@@ -89,6 +102,10 @@ private slots:
     void closeBox();
     void typedTextSurvives();
     void runUntouchedByDialog();
+    void keyOpensDialog_data();
+    void keyOpensDialog();
+    void closeOwnDialog_data();
+    void closeOwnDialog();
 };
 
 void TestLicence::hiddenAtStart()
@@ -205,6 +222,71 @@ void TestLicence::runUntouchedByDialog()
     QCOMPARE(edit1->text(), u"1"_s);
     QTRY_COMPARE(QApplication::focusWidget(), edit1);
     QVERIFY(windows.errors.messages.isEmpty());
+}
+
+void TestLicence::keyOpensDialog_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::newRow("start") << Screen::Start;
+    QTest::newRow("exercise") << Screen::Exercise;
+    QTest::newRow("reward") << Screen::Reward;
+    QTest::newRow("final") << Screen::Final;
+}
+
+// F1, sent through the window system, opens the dialog as the footer's click
+// does, wherever the focus is; afterwards the focus and the screen are as
+// they were.
+void TestLicence::keyOpensDialog()
+{
+    QFETCH(Screen, screen);
+    Windows windows;
+    reach(windows.drill, screen);
+    VERIFY_SCREEN(windows.drill, screen);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    const int count = richtige;
+
+    QWidget *modal = nullptr;
+    QVERIFY2(windows.openBy([&] { QTest::keyClick(windows.form.windowHandle(), Qt::Key_F1); },
+                 [&] { modal = QApplication::activeModalWidget(); }),
+        "F1 did not open the licence terms");
+    QCOMPARE(modal, &windows.licence);
+    QVERIFY(!windows.licence.isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
+    VERIFY_SCREEN(windows.drill, screen);
+    QCOMPARE(richtige, count);
+    QVERIFY(windows.errors.messages.isEmpty());
+}
+
+void TestLicence::closeOwnDialog_data()
+{
+    QTest::addColumn<bool>("anotherIsGlobal");
+    QTest::newRow("the program's dialog is another") << true;
+    QTest::newRow("the program has none") << false;
+}
+
+// "Schließen" closes the dialog it belongs to, whichever the program's is.
+void TestLicence::closeOwnDialog()
+{
+    QFETCH(bool, anotherIsGlobal);
+    TFormLizenz programs;
+    FormLizenz = anotherIsGlobal ? &programs : nullptr;
+    TFormLizenz own;
+    bool closedByButton = false;
+    QTimer inLoop;
+    inLoop.setSingleShot(true);
+    connect(&inLoop, &QTimer::timeout, &own, [&] {
+        if (QTest::qWaitForWindowActive(&own)) {
+            QTest::mouseClick(own.findChild<QPushButton *>("BtClose"), Qt::LeftButton);
+            closedByButton = !own.isVisible();
+        }
+        if (own.isVisible())
+            own.reject(); // closing failed: end the loop anyway
+    });
+    inLoop.start(0);
+    own.exec();
+    FormLizenz = nullptr;
+    QVERIFY(closedByButton);
 }
 
 QUORBEL_TEST_MAIN(TestLicence)

@@ -49,22 +49,24 @@ std::optional<Screen> screenOf(const QSet<QString> &visible)
     return std::nullopt;
 }
 
-} // namespace
+// What a run came to, compared between two runs of one seed.
+struct Outcome {
+    int rewards = 0;
+    int finals = 0;
+    QList<int> exercises; // the factor of every exercise shown, in turn
 
-class TestMonkey : public QObject {
-    Q_OBJECT
-
-private slots:
-    void randomEvents();
+    bool operator==(const Outcome &) const = default;
 };
 
 // Random keys and clicks, sent through the window system as a child's would
-// be, so that focus and visibility decide where each one lands.
-void TestMonkey::randomEvents()
+// be, so that focus and visibility decide where each one lands. The seed
+// drives both the monkey and the drill, so a printed seed replays the run.
+void runMonkey(std::uint32_t seed, int events, Outcome &outcome)
 {
     Drill drill;
+    zufall_festlegen(seed);
     QWindow *window = drill.form.windowHandle();
-    std::mt19937 random(monkeySeed);
+    std::mt19937 random(seed);
     // Weights: mostly typing and Enter, with the right answer often enough
     // that runs reach their rewards and their end.
     std::discrete_distribution<int> pick({ 12, 40, 4, 5, 25, 1, 0.3, 8, 0.3 });
@@ -72,17 +74,13 @@ void TestMonkey::randomEvents()
     const auto clickAt = [&](QWidget *button) {
         QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&drill.form, button->rect().center()));
     };
-    const auto key = [&](Qt::Key k, char text = 0) {
-        QTest::keyClick(window, k, Qt::NoModifier, -1);
-        Q_UNUSED(text);
-    };
+    const auto key = [&](Qt::Key k) { QTest::keyClick(window, k, Qt::NoModifier, -1); };
 
-    int finals = 0;
-    int rewards = 0;
-    for (int i = 0; i < monkeyEvents; ++i) {
+    for (int i = 0; i < events; ++i) {
         const Event event = Event(pick(random));
         const int before = richtige;
         const std::optional<Screen> screenBefore = screenOf(drill.visible());
+        const QString equationBefore = drill.lb3->text() + drill.lb5->text();
         const bool stopVisible = drill.stop->isVisible();
         const bool rightInBox = screenBefore == Screen::Exercise && QApplication::focusWidget() == drill.edit1
             && zahl_aus_text(drill.edit1->text()) == reihe * bild_nr;
@@ -127,7 +125,7 @@ void TestMonkey::randomEvents()
 
         const auto where = [&] {
             return QStringLiteral("seed %1, event %2 (%3), count %4 -> %5")
-                .arg(monkeySeed)
+                .arg(seed)
                 .arg(i)
                 .arg(QLatin1String(eventName(event)))
                 .arg(before)
@@ -155,15 +153,55 @@ void TestMonkey::randomEvents()
             QFAIL(qPrintable(where() + u": the count fell without Stop"_s));
         }
         if (counted && screen == Screen::Final)
-            ++finals;
+            ++outcome.finals;
         if (counted && screen == Screen::Reward)
-            ++rewards;
+            ++outcome.rewards;
+        if (screen == Screen::Exercise && (screenBefore != Screen::Exercise || counted))
+            outcome.exercises << bild_nr;
     }
     QVERIFY(drill.errors.messages.isEmpty());
+}
+
+} // namespace
+
+class TestMonkey : public QObject {
+    Q_OBJECT
+
+private slots:
+    void randomEvents();
+    void seedReplaysRun();
+};
+
+void TestMonkey::randomEvents()
+{
+    Outcome outcome;
+    runMonkey(monkeySeed, monkeyEvents, outcome);
+    if (QTest::currentTestFailed())
+        return;
     // Without these the monkey never got far enough to test the rewards.
-    QVERIFY2(rewards > 0 && finals > 0, qPrintable(u"rewards %1, finals %2"_s.arg(rewards).arg(finals)));
-    qInfo("seed %u: %d events, %d intermediate rewards, %d whole runs", monkeySeed, monkeyEvents, rewards,
-        finals);
+    QVERIFY2(outcome.rewards > 0 && outcome.finals > 0,
+        qPrintable(u"rewards %1, finals %2"_s.arg(outcome.rewards).arg(outcome.finals)));
+    qInfo("seed %u: %d events, %d intermediate rewards, %d whole runs", monkeySeed, monkeyEvents,
+        outcome.rewards, outcome.finals);
+}
+
+// Long enough for several rewards, each followed by Weiter, which starts
+// again as Start does: a reseeding there would show.
+void TestMonkey::seedReplaysRun()
+{
+    constexpr int events = 5'000;
+    Outcome first;
+    runMonkey(monkeySeed + 1, events, first);
+    if (QTest::currentTestFailed())
+        return;
+    Outcome second;
+    runMonkey(monkeySeed + 1, events, second);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(first.rewards > 0, "the run never reached a reward");
+    QCOMPARE(second.rewards, first.rewards);
+    QCOMPARE(second.finals, first.finals);
+    QCOMPARE(second.exercises, first.exercises);
 }
 
 QUORBEL_TEST_MAIN(TestMonkey)

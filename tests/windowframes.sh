@@ -19,6 +19,9 @@ main_design=(871 200 603 670)
 licence_design=(192 107 417 303)
 
 source "$(dirname "$0")/xsession.sh"
+# The frames are those of X servers, whatever platform the caller's
+# environment names.
+export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
 xvfb= wm= pid=
 fail() {
