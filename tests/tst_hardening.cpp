@@ -61,6 +61,7 @@ class TestHardening : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void soundRunLengthPicturesLoad();
     void soundPictureColours_data();
     void soundPictureColours();
@@ -68,6 +69,14 @@ private slots:
     void brokenPicture();
     void folderGoneAndBack();
 };
+
+void TestHardening::initTestCase()
+{
+    // The first window of a process pays for Qt's fonts and caches, which takes
+    // seconds under valgrind; the time limits below are for a picture's load.
+    Drill warmUp;
+    VERIFY_SCREEN(warmUp, Screen::Start);
+}
 
 void TestHardening::soundRunLengthPicturesLoad()
 {
