@@ -40,8 +40,10 @@ pixel_colour() {
 }
 
 # The program takes no options, Qt's own included: with them it must still
-# open its window on this display.
-"$program" -platform offscreen --hilfe 2>"$work/stderr.txt" &
+# open its window on this display. It gets no locale at all, as some sessions
+# start programs: every check below must hold all the same.
+env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES \
+    "$program" -platform offscreen --hilfe 2>"$work/stderr.txt" &
 pid=$!
 
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
