@@ -4,9 +4,9 @@
 #
 # Usage: scripts/make-repository.sh [--name USER-ID] [--url URL] KEY-DIR REPOSITORY-DIR DEB...
 #
-# KEY-DIR holds the school's signing key. The first run makes the key there
-# (mode 700, no passphrase, so that later runs sign unattended; the folder's
-# permissions are its only protection); later runs reuse it. Only the public
+# KEY-DIR holds the school's signing key. The first run makes the key there,
+# named USER-ID (mode 700, no passphrase, so that later runs sign unattended;
+# the folder's permissions are its only protection); later runs reuse it. Only the public
 # key leaves the folder, as REPOSITORY-DIR/quorbel-archive-keyring.gpg.
 #
 # REPOSITORY-DIR is served as it is. Each run adds the packages given to its
@@ -54,11 +54,16 @@ export GNUPGHOME=$keys
 # The agent that gpg starts lives only as long as this script.
 trap 'gpgconf --kill gpg-agent 2>/dev/null || true' EXIT
 gpg=(gpg --batch --quiet --no-tty --pinentry-mode loopback --passphrase '')
-if ! "${gpg[@]}" --list-secret-keys "$name" >/dev/null 2>&1; then
+secret_key() {
+    "${gpg[@]}" --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'
+}
+# The laptops trust one key, so a folder that has one keeps signing with it.
+fingerprint=$(secret_key)
+if [ -z "$fingerprint" ]; then
     echo "Making the signing key \"$name\" in $keys"
     "${gpg[@]}" --quick-generate-key "$name" ed25519 sign never
+    fingerprint=$(secret_key)
 fi
-fingerprint=$("${gpg[@]}" --with-colons --list-secret-keys "$name" | awk -F: '$1 == "fpr" { print $10; exit }')
 
 mkdir -p "$repository"
 repository=$(realpath "$repository")
@@ -83,7 +88,9 @@ apt-ftparchive \
     -o APT::FTPArchive::Release::Architectures="$architecture" \
     -o APT::FTPArchive::Release::Components=main \
     -o APT::FTPArchive::Release::Description="Quorbel for Debian $codename" \
-    release "dists/$codename" >"dists/$codename/Release"
+    release "dists/$codename" >Release.new
+# Written beside dists/, so that the index does not list itself.
+mv Release.new "dists/$codename/Release"
 "${gpg[@]}" --local-user "$fingerprint" --clearsign --output "dists/$codename/InRelease" "dists/$codename/Release"
 "${gpg[@]}" --local-user "$fingerprint" --armor --detach-sign --output "dists/$codename/Release.gpg" "dists/$codename/Release"
 
