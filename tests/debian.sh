@@ -255,11 +255,12 @@ if [ "$action" = school ]; then
     in_chroot "$root" dpkg-query -L quorbel >>"$work/files-of-quorbel"
 
     # check_clean: nothing of ours is left after the purge, and the libraries
-    # apt brought along are gone again. Not compared: the books apt and dpkg
-    # keep (lists, caches, the status, logs) and ldconfig's cache, which the
-    # libraries' triggers write; the admin's two files for the repository stay
-    # until the admin deletes them.
-    books='^\./var/(lib/apt|cache/apt|lib/dpkg|log|cache/ldconfig)(/|$)'
+    # apt brought along are gone again. Not compared: the books apt, dpkg and
+    # debconf keep (lists, caches, the status, the answers and debconf's scratch
+    # folder tmp.ci, logs) and ldconfig's cache, which the libraries' triggers
+    # write; the admin's two files for the repository stay until the admin
+    # deletes them.
+    books='^\./var/(lib/apt|cache/apt|lib/dpkg|cache/debconf|log|cache/ldconfig)(/|$)'
     check_clean() {
         in_chroot "$root" apt-get autoremove --purge -y -q >"$log" 2>&1 || fail "apt-get autoremove --purge failed"
         snapshot | grep -vE "$books" \
