@@ -254,38 +254,44 @@ if [ "$action" = school ]; then
     start_in_chroot
     in_chroot "$root" dpkg-query -L quorbel >>"$work/files-of-quorbel"
 
-    # check_clean: nothing of ours is left after the purge, and the libraries
-    # apt brought along are gone again. Not compared: the books apt, dpkg and
-    # debconf keep (lists, caches, the status, the answers and debconf's scratch
-    # folder tmp.ci, logs) and ldconfig's cache, which the libraries' triggers
-    # write; the admin's two files for the repository stay until the admin
-    # deletes them.
-    books='^\./var/(lib/apt|cache/apt|lib/dpkg|cache/debconf|log|cache/ldconfig)(/|$)'
-    check_clean() {
-        in_chroot "$root" apt-get autoremove --purge -y -q >"$log" 2>&1 || fail "apt-get autoremove --purge failed"
-        snapshot | grep -vE "$books" \
-            | grep -vxF -e ./etc/apt/sources.list.d/quorbel.sources -e ./etc/apt/keyrings/quorbel-archive-keyring.gpg \
-            >"$work/files-after"
-        grep -vE "$books" "$work/files-before" >"$work/files-before-kept"
-        diff "$work/files-before-kept" "$work/files-after" >"$work/files-diff"
-        [ ! -s "$work/files-diff" ] || { log=$work/files-diff; fail "$1 changed the files of the laptop"; }
+    # no_file_left WHEN: no file that dpkg listed for quorbel is still there.
+    no_file_left() {
         local path
         while read -r path; do
-            [ -e "$root$path" ] && [ ! -d "$root$path" ] && fail "$path is left after $1"
+            if [ -e "$root$path" ] && [ ! -d "$root$path" ]; then
+                fail "$path is left after $1"
+            fi
         done <"$work/files-of-quorbel"
-        echo "  ok: after $1 and autoremove every file is as before the install"
+        echo "  ok: no file of quorbel is left after $1"
     }
     step "apt-get purge quorbel"
     in_chroot "$root" apt-get purge -y -q quorbel >"$log" 2>&1 || fail "apt-get purge -y quorbel failed"
     [ -z "$(installed)" ] || fail "quorbel is still known to dpkg after the purge: $(installed)"
-    check_clean "apt-get purge"
+    no_file_left "apt-get purge"
 
     step "a second install after the purge, and its purge"
     in_chroot "$root" apt-get install -y -q quorbel >"$log" 2>&1 || fail "the second apt-get install -y quorbel failed"
     [ "$(installed)" = "$higher_version" ] || fail "the second install is $(installed), not $higher_version"
     start_in_chroot
     in_chroot "$root" apt-get purge -y -q quorbel >"$log" 2>&1 || fail "the second apt-get purge failed"
-    check_clean "the second purge"
+    no_file_left "the second purge"
+
+    # With the libraries apt brought along removed too, every file of the laptop
+    # is as before the first install. Not compared: the books apt, dpkg and
+    # debconf keep (lists, caches, the status, the answers and debconf's scratch
+    # folder tmp.ci, logs) and ldconfig's cache, which the libraries' triggers
+    # write; the admin's two files for the repository stay until the admin
+    # deletes them.
+    step "apt-get autoremove --purge, and every file compared with before the install"
+    in_chroot "$root" apt-get autoremove --purge -y -q >"$log" 2>&1 || fail "apt-get autoremove --purge failed"
+    books='^\./var/(lib/apt|cache/apt|lib/dpkg|cache/debconf|log|cache/ldconfig)(/|$)'
+    snapshot | grep -vE "$books" \
+        | grep -vxF -e ./etc/apt/sources.list.d/quorbel.sources -e ./etc/apt/keyrings/quorbel-archive-keyring.gpg \
+        >"$work/files-after"
+    grep -vE "$books" "$work/files-before" >"$work/files-before-kept"
+    diff "$work/files-before-kept" "$work/files-after" >"$work/files-diff"
+    [ ! -s "$work/files-diff" ] || { log=$work/files-diff; fail "the installs and purges changed the files of the laptop"; }
+    echo "  ok: every file is as before the install"
 
     cleanup
     trap - EXIT
