@@ -48,6 +48,10 @@ if [ "$purpose" = test ]; then
     packages+=(desktop-file-utils appstream dpkg-dev file lintian)
     # Google Benchmark for the figures beside their floors.
     packages+=(libbenchmark-dev)
+    # A school's signed repository and the laptop that uses it: gpg and its agent
+    # sign, apt-ftparchive writes the indexes, mmdebstrap makes the Debian from
+    # nothing, piuparts tests installing and purging.
+    packages+=(gpg gpg-agent apt-utils xz-utils mmdebstrap piuparts)
 fi
 
 missing=()
