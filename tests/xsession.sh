@@ -1,12 +1,5 @@
 # Sourced by every script that works the program in an X server of its own.
 
-# Under AddressSanitizer, leaks are matched against the suppressions by their
-# stacks; Qt's libraries have no frame pointers, so only the slow unwinder shows
-# from where inside Qt a leak comes. The program runs here only a few times.
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
-fi
-
 # start_xvfb WORK-DIR [SCREEN]: starts Xvfb on a free display (1600x1000 unless
 # SCREEN says otherwise), exports DISPLAY and XDG_RUNTIME_DIR, and leaves the
 # server's process id in $xvfb for the caller to end. Other servers start on
