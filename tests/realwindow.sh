@@ -17,19 +17,21 @@ fail() {
     exit 1
 }
 
-[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set (the test command starts Xvfb for this test)"
-
 source "$(dirname "$0")/xsession.sh"
 # The program must open its window on this X server, whatever platform the
 # caller's environment names.
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
-pid=
+pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
+# An X server of its own: the plain and the sanitizer runs of this test must
+# not meet what the other left in a shared server's focus and input state.
+start_xvfb "$work" || fail "no X server"
 
 cp -r "$pictures" "$work/bilder"
 cd "$work" || fail "cannot enter $work"
@@ -41,8 +43,11 @@ pixel_colour() {
 
 # The program takes no options, Qt's own included: with them it must still
 # open its window on this display. It gets no locale at all, as some sessions
-# start programs: every check below must hold all the same.
-env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES \
+# start programs: every check below must hold all the same. No session bus and
+# no desktop portal run here; Qt 6.8 would ask the portal for its version all
+# the same, wait to the end for an answer that cannot come, and leave the
+# watcher of that call unfreed for LeakSanitizer to find, so it is told not to.
+env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES QT_NO_XDG_DESKTOP_PORTAL=1 \
     "$program" -platform offscreen --hilfe 2>"$work/stderr.txt" &
 pid=$!
 
@@ -115,10 +120,17 @@ close_licence() {
 close_licence "$dialog"
 echo "ok: the licence dialog closed and the program goes on"
 
-# F1 opens it from the keyboard alone.
-xdotool windowfocus --sync "$wid"
-xdotool key --window "$wid" F1
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+# F1 opens it from the keyboard alone. The window takes the focus back from the
+# dialog only once its modal loop has ended, which the X server cannot show us:
+# a key sent before that goes to no active window, so F1 is pressed again, as a
+# person would, until the dialog comes or three presses went unanswered.
+dialog=
+for _ in 1 2 3; do
+    xdotool windowfocus --sync "$wid"
+    xdotool key --window "$wid" F1
+    dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+    [ -n "$dialog" ] && break
+done
 [ -n "$dialog" ] || fail "F1 did not open 'Lizenzbedingungen'"
 close_licence "$dialog"
 echo "ok: F1 opened the licence dialog, and it closed again"
