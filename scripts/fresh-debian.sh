@@ -111,5 +111,5 @@ echo "The test command passed in Debian $suite in $((SECONDS - start)) s"
 echo "== The package made here, installed with apt and started from /"
 in_chroot "cpack --config build/CPackConfig.cmake -B /tmp/package >/dev/null \
     && DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/package/quorbel_*.deb"
-in_chroot "bash tests/installed.sh build/x11_close_window"
+in_chroot "bash tests/installed.sh build/tests/x11_close_window"
 echo "Debian $suite: the test command passed, and the package made there installs and starts"
