@@ -42,6 +42,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ $# -ge 3 ] || usage
+# Everything is made for its owner alone; what is served is opened below.
+umask 077
 
 # Every tool is looked for before anything is written, with the package it comes in.
 for tool in gpg:gpg gpgconf:gpgconf gpg-agent:gpg-agent apt-ftparchive:apt-utils dpkg:dpkg dpkg-deb:dpkg \
