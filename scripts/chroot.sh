@@ -104,7 +104,7 @@ remove_chroot() {
 }
 
 # Run as a script, inside the namespaces of in_mounted_chroot: mounts, then
-# becomes the command. The chroot's root is bound onto itself first, so that
+# runs the command. The chroot's root is bound onto itself first, so that
 # it is a mount point and a mount namespace can be made private inside it too.
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = --mounted ]; then
     set -eu
@@ -117,5 +117,17 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = --mounted ]; then
     mount --rbind /dev "$root/dev"
     mount -t tmpfs tmpfs "$root/dev/shm"
     mount -t tmpfs tmpfs "$root/run"
-    exec "$@"
+    # As the first process of its process namespace, this shell passes on the
+    # signals that the kernel would not give to a first process without a
+    # handler, and ends with the command; the kernel then ends whatever the
+    # command left behind. The command keeps the standard input.
+    "$@" <&0 &
+    child=$!
+    for signal in TERM INT HUP; do
+        trap "kill -$signal $child 2>/dev/null" "$signal"
+    done
+    while :; do
+        wait "$child" && exit 0 || status=$?
+        kill -0 "$child" 2>/dev/null || exit "$status"
+    done
 fi
