@@ -47,7 +47,11 @@ file(WRITE "${out}/changelog" "${changelog}")
 foreach(page quorbel.1 changelog)
     set(input "${out}/${page}")
     # -n keeps the name and time out of the archive, as Debian wants.
-    execute_process(COMMAND gzip -9n -c "${input}" OUTPUT_FILE "${out}/${page}.gz" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND gzip -9n -c "${input}" OUTPUT_FILE "${out}/${page}.gz" RESULT_VARIABLE gzipped)
+    if(NOT gzipped STREQUAL "0")
+        file(REMOVE_RECURSE "${out}")
+        message(FATAL_ERROR "gzip could not compress ${page}: ${gzipped}")
+    endif()
 endforeach()
 
 file(INSTALL DESTINATION "${bindir}" TYPE PROGRAM FILES "${out}/quorbel")

@@ -30,33 +30,19 @@ if ! command -v mmdebstrap >/dev/null; then
 fi
 commit=$(git -C "$root" rev-parse --verify "$commit^{commit}")
 
-# The mirror this machine's own apt uses for Debian itself.
-mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' 2>/dev/null \
-    | awk '$1 !~ /-/ { print $2; exit }')
-mirror=${mirror:-http://deb.debian.org/debian}
+# Making, mounting and removing the chroot, and the mirror it is made from.
+source "$root/scripts/chroot.sh"
+mirror=$(debian_mirror)
 
 work=$(mktemp -d /var/tmp/quorbel-debian-$suite.XXXXXX)
 chroot_dir=$work/root
-mounted=()
-
-unmount_all() {
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        umount -R "${mounted[i]}" 2>/dev/null || umount -lR "${mounted[i]}" 2>/dev/null || true
-    done
-    mounted=()
-}
 
 finish() {
     local status=$?
-    unmount_all
-    # Anything still mounted below the chroot would be deleted through.
-    if findmnt -rn -o TARGET | grep -q "^$chroot_dir"; then
-        echo "something is still mounted below $chroot_dir; it is left as it is" >&2
-    elif [ -z "$keep" ]; then
-        rm -rf --one-file-system "$work"
-    else
+    if [ -n "$keep" ]; then
         echo "The chroot stays in $chroot_dir"
+    else
+        remove_chroot "$work" || status=1
     fi
     exit "$status"
 }
@@ -64,32 +50,18 @@ trap finish EXIT
 trap 'exit 130' INT TERM
 
 echo "== Debian $suite from nothing, from $mirror"
-mmdebstrap --variant=apt --include=git,ca-certificates "$suite" "$chroot_dir" "$mirror"
-
-mount_into() {
-    local target=$chroot_dir$2
-    mkdir -p "$target"
-    shift 2
-    mount "$@" "$target"
-    mounted+=("$target")
-}
-mount_into proc /proc -t proc proc
-mount_into sys /sys --rbind /sys
-mount --make-rslave "$chroot_dir/sys"
-mount_into dev /dev --rbind /dev
-mount --make-rslave "$chroot_dir/dev"
-mount_into shm /dev/shm -t tmpfs tmpfs
-mount_into run /run -t tmpfs tmpfs
+make_chroot "$suite" "$chroot_dir" "$mirror" --variant=apt --include=git,ca-certificates
 
 echo "== Cloning $commit"
 git clone --quiet --no-checkout "$root" "$chroot_dir/work/quorbel"
 git -C "$chroot_dir/work/quorbel" checkout --quiet --detach "$commit"
 
-# in_chroot COMMAND: runs COMMAND in the clone, with no environment but what
-# CI has: no display, no locale, no session, no standard input.
-in_chroot() {
-    chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root CI=true /bin/bash -c "cd /work/quorbel && $1" </dev/null
+# in_ci COMMAND [ARGUMENT]...: runs COMMAND in the clone, with no environment
+# but what CI has: no display, no locale, no session, no standard input. Each
+# gets its /proc, /sys, /dev and /run mounted for it alone, and all of it goes
+# when the command ends.
+in_ci() {
+    in_mounted_chroot "$chroot_dir" --chdir=/work/quorbel CI=true "$@" </dev/null
 }
 
 if [ -n "$foreign" ]; then
@@ -97,19 +69,22 @@ if [ -n "$foreign" ]; then
     # come through its own dependencies.
     echo "== $(basename "$foreign"), made elsewhere, installed with apt and started from /"
     cp "$foreign" "$chroot_dir/tmp/"
-    in_chroot "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        /tmp/$(basename "$foreign") xvfb x11-utils xdotool imagemagick"
-    in_chroot "bash tests/installed.sh"
-    in_chroot "DEBIAN_FRONTEND=noninteractive apt-get purge -y -q quorbel"
+    in_ci apt-get update -q
+    in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "/tmp/$(basename "$foreign")" xvfb x11-utils xdotool imagemagick
+    in_ci bash tests/installed.sh
+    in_ci DEBIAN_FRONTEND=noninteractive apt-get purge -y -q quorbel
 fi
 
 echo "== The test command"
 start=$SECONDS
-in_chroot "bash test.sh"
+in_ci bash test.sh
 echo "The test command passed in Debian $suite in $((SECONDS - start)) s"
 
 echo "== The package made here, installed with apt and started from /"
-in_chroot "cpack --config build/CPackConfig.cmake -B /tmp/package >/dev/null \
-    && DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/package/quorbel_*.deb"
-in_chroot "bash tests/installed.sh build/tests/x11_close_window"
+in_ci cpack --config build/CPackConfig.cmake -B /tmp/package >/dev/null
+packages=("$chroot_dir"/tmp/package/quorbel_*.deb)
+[ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || { echo "cpack made no one package: ${packages[*]}" >&2; exit 1; }
+in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/package/$(basename "${packages[0]}")"
+in_ci bash tests/installed.sh build/tests/x11_close_window
 echo "Debian $suite: the test command passed, and the package made there installs and starts"

@@ -5,105 +5,227 @@
 # Usage: scripts/make-repository.sh [--name USER-ID] [--url URL] KEY-DIR REPOSITORY-DIR DEB...
 #
 # KEY-DIR holds the school's signing key. The first run makes the key there,
-# named USER-ID (mode 700, no passphrase, so that later runs sign unattended;
-# the folder's permissions are its only protection); later runs reuse it. Only the public
-# key leaves the folder, as REPOSITORY-DIR/quorbel-archive-keyring.gpg.
+# named USER-ID (no passphrase, so that later runs sign unattended; the folder,
+# mode 700, is its only protection); later runs reuse it. The key folder must
+# lie apart from REPOSITORY-DIR, which is served as it is: only the public key
+# leaves the folder, as REPOSITORY-DIR/quorbel-archive-keyring.gpg.
 #
-# REPOSITORY-DIR is served as it is. Each run adds the packages given to its
-# pool, keeps the ones already there, and makes the indexes anew with
-# apt-ftparchive, so apt offers the highest version. --url names where the
-# laptops will find the repository; it goes into the quorbel.sources written
-# beside the keyring.
-set -euo pipefail
+# Each run adds the packages given to the pool of the release it runs on,
+# keeps the ones already there, and makes that release's indexes anew with
+# apt-ftparchive, so apt offers the highest version. The new indexes are made
+# and signed beside the old ones and take their place only once signed: a run
+# that fails leaves the repository as it was.
+#
+# --url names where the laptops will find the repository; it is needed the
+# first time, goes into the quorbel.sources written beside the keyring, and
+# later runs read it from there. quorbel.pref, the laptops' apt preferences,
+# lets apt take the package quorbel from the repository and nothing else.
+set -eEuo pipefail
 
 usage() {
     echo "usage: $0 [--name USER-ID] [--url URL] KEY-DIR REPOSITORY-DIR DEB..." >&2
     exit 2
 }
+refuse() {
+    echo "$0: $*" >&2
+    exit 1
+}
 
-name="Quorbel-Paketquelle der Schule"
-url=http://SERVER/quorbel
+name= url=
 while [ $# -gt 0 ]; do
     case $1 in
-    --name) name=${2:?$(usage)}; shift 2 ;;
-    --url) url=${2:?$(usage)}; shift 2 ;;
+    --name) [ $# -ge 2 ] || usage; name=$2; shift 2 ;;
+    --url) [ $# -ge 2 ] || usage; url=$2; shift 2 ;;
     --) shift; break ;;
     -*) usage ;;
     *) break ;;
     esac
 done
 [ $# -ge 3 ] || usage
-keys=$1 repository=$2
+# Everything is made for its owner alone; what is served is opened below.
+umask 077
+
+# Every tool is looked for before anything is written, with the package it comes in.
+for tool in gpg:gpg gpgconf:gpgconf gpg-agent:gpg-agent apt-ftparchive:apt-utils dpkg:dpkg dpkg-deb:dpkg \
+    gzip:gzip xz:xz-utils cmp:diffutils awk:mawk sort:coreutils realpath:coreutils mktemp:coreutils \
+    stat:coreutils cp:coreutils mv:coreutils rm:coreutils mkdir:coreutils chmod:coreutils find:findutils; do
+    command -v "${tool%%:*}" >/dev/null || refuse "${tool%%:*} is missing (package ${tool#*:})"
+done
+
+# Real paths, through every link, also of folders that are not there yet.
+keys=$(realpath -m -- "$1")
+repository=$(realpath -m -- "$2")
 shift 2
-
-for tool in gpg gpgconf apt-ftparchive dpkg-deb; do
-    command -v "$tool" >/dev/null || { echo "$0: $tool is missing (packages gpg, apt-utils, dpkg)" >&2; exit 1; }
-done
-. /etc/os-release
-codename=${VERSION_CODENAME:?/etc/os-release names no release}
-architecture=$(dpkg --print-architecture)
-
-for deb in "$@"; do
-    [ "$(dpkg-deb -f "$deb" Package 2>/dev/null)" = quorbel ] || { echo "$0: $deb is no quorbel package" >&2; exit 1; }
-done
-
-mkdir -p "$keys"
-chmod 700 "$keys"
-keys=$(realpath "$keys")
-export GNUPGHOME=$keys
-# The agent that gpg starts lives only as long as this script.
-trap 'gpgconf --kill gpg-agent 2>/dev/null || true' EXIT
-gpg=(gpg --batch --quiet --no-tty --pinentry-mode loopback --passphrase '')
-secret_key() {
-    "${gpg[@]}" --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'
+# within A B: whether A is B or lies below it.
+within() {
+    case "$1/" in "${2%/}"/*) return 0 ;; esac
+    return 1
 }
-# The laptops trust one key, so a folder that has one keeps signing with it.
-fingerprint=$(secret_key)
-if [ -z "$fingerprint" ]; then
-    echo "Making the signing key \"$name\" in $keys"
-    "${gpg[@]}" --quick-generate-key "$name" ed25519 sign never
-    fingerprint=$(secret_key)
+if [ "$keys" = "$repository" ]; then
+    refuse "the key folder and the repository are the same folder, $keys; the repository is served as it is, so keep the key apart from it"
+elif within "$keys" "$repository"; then
+    refuse "the key folder $keys lies in the repository $repository, which is served as it is; keep the key outside it"
+elif within "$repository" "$keys"; then
+    refuse "the repository $repository lies in the key folder $keys; keep the key folder apart from what is served"
+fi
+if [ -e "$keys" ]; then
+    [ -d "$keys" ] || refuse "the key folder $keys is not a folder"
+    mode=$(stat -c %a "$keys")
+    [ $((8#$mode & 8#077)) = 0 ] || refuse "the key folder $keys is open to others (mode $mode); chmod 700 it"
 fi
 
-mkdir -p "$repository"
-repository=$(realpath "$repository")
-pool=pool/main/q/quorbel
-mkdir -p "$repository/$pool"
+. /etc/os-release
+codename=${VERSION_CODENAME:?/etc/os-release names no release}
+pool=pool/$codename/main/q/quorbel
+
+# The packages, each under the name apt gives it, from its own fields; a pool
+# file of that name is the same package or it is refused.
+declare -A source_of
 for deb in "$@"; do
-    cp "$deb" "$repository/$pool/"
+    [ "$(dpkg-deb --field "$deb" Package 2>/dev/null)" = quorbel ] || refuse "$deb is no quorbel package"
+    version=$(dpkg-deb --field "$deb" Version)
+    architecture=$(dpkg-deb --field "$deb" Architecture)
+    file=quorbel_${version#*:}_$architecture.deb
+    for other in "$repository/$pool/$file" "${source_of[$file]:-}"; do
+        if [ -f "$other" ] && ! cmp -s "$deb" "$other"; then
+            refuse "$deb and $other are both quorbel $version for $architecture, with other contents; a new build needs a higher version"
+        fi
+    done
+    source_of[$file]=$(realpath -- "$deb")
 done
 
+if [ -z "$url" ] && [ -f "$repository/quorbel.sources" ]; then
+    url=$(awk '$1 == "URIs:" { print $2 }' "$repository/quorbel.sources")
+    # What earlier versions of this script wrote when --url was left out.
+    [ "$url" != http://SERVER/quorbel ] || url=
+fi
+[ -n "$url" ] || refuse "--url is needed the first time: the address where the laptops will find $repository"
+[[ $url =~ ^[^[:space:]\"]+$ ]] || refuse "--url $url has a blank or a quote in it"
+
+export GNUPGHOME=$keys
+gpg=(gpg --batch --quiet --no-tty --pinentry-mode loopback --passphrase '')
+# signing_key FIELD: the key's fingerprint (fpr) or user id (uid), if the
+# folder holds a secret key.
+signing_key() {
+    "${gpg[@]}" --with-colons --list-secret-keys 2>/dev/null | awk -F: -v field="$1" '$1 == field && found == "" { found = $10 } END { print found }'
+}
+
+# What is added, and the old and new indexes while they are swapped, so that a
+# failure can put back what was there.
+writing= added=() new= old=
+cleanup() {
+    local status=$?
+    if [ "$status" != 0 ] && [ -n "$writing" ]; then
+        if [ -n "$old" ] && [ ! -e "$repository/dists/$codename" ] && [ -d "$old/$codename" ]; then
+            mv "$old/$codename" "$repository/dists/$codename"
+        fi
+        rm -f "${added[@]/#/$repository/}" "$repository/$pool"/.*.new "$repository"/quorbel-archive-keyring.gpg.new \
+            "$repository"/quorbel.sources.new "$repository"/quorbel.pref.new
+        echo "$0: $repository is left as it was" >&2
+    fi
+    [ -z "$new" ] || rm -rf "$new" "$new.Release"
+    [ -z "$old" ] || rm -rf "$old"
+    # The agent that gpg starts lives only as long as this script.
+    [ ! -d "$keys" ] || gpgconf --kill gpg-agent 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+writing=yes
+trap 'echo "$0: this failed with status $?: $BASH_COMMAND" >&2' ERR
+
+# The laptops trust one key, so a folder that has one keeps signing with it.
+if [ -d "$keys" ] && [ -n "$(signing_key fpr)" ]; then
+    [ -z "$name" ] || echo "$0: $keys already holds the key \"$(signing_key uid)\"; it signs, and --name is not used" >&2
+else
+    name=${name:-Quorbel-Paketquelle der Schule}
+    echo "Making the signing key \"$name\" in $keys"
+    mkdir -p -m 700 "$keys"
+    "${gpg[@]}" --quick-generate-key "$name" ed25519 sign never
+fi
+fingerprint=$(signing_key fpr)
+[ -n "$fingerprint" ] || refuse "$keys holds no secret key"
+
+mkdir -p "$repository/$pool" "$repository/dists"
 cd "$repository"
-binary=dists/$codename/main/binary-$architecture
-rm -rf "dists/$codename"
-mkdir -p "$binary"
-apt-ftparchive packages pool >"$binary/Packages"
-gzip -9n -k "$binary/Packages"
-xz -k "$binary/Packages"
+for file in "${!source_of[@]}"; do
+    [ ! -f "$pool/$file" ] || continue
+    added+=("$pool/$file")
+    cp "${source_of[$file]}" "$pool/.$file.new"
+    mv "$pool/.$file.new" "$pool/$file"
+done
+
+# The release's indexes, for each architecture its pool holds.
+new=$(mktemp -d "dists/.$codename.new.XXXXXX")
+architectures=()
+while read -r architecture; do
+    [ "$architecture" = all ] || architectures+=("$architecture")
+done < <(find "pool/$codename" -name '*.deb' -type f -exec dpkg-deb --field {} Architecture \; | sort -u)
+[ ${#architectures[@]} -gt 0 ] || architectures=("$(dpkg --print-architecture)")
+for architecture in "${architectures[@]}"; do
+    binary=$new/main/binary-$architecture
+    mkdir -p "$binary"
+    apt-ftparchive --arch "$architecture" packages "pool/$codename" >"$binary/Packages"
+    gzip -9n -k "$binary/Packages"
+    xz -k "$binary/Packages"
+done
+# Written beside the folder, so that the index does not list itself.
 apt-ftparchive \
     -o APT::FTPArchive::Release::Origin=Quorbel \
     -o APT::FTPArchive::Release::Label=Quorbel \
     -o APT::FTPArchive::Release::Suite="$codename" \
     -o APT::FTPArchive::Release::Codename="$codename" \
-    -o APT::FTPArchive::Release::Architectures="$architecture" \
+    -o APT::FTPArchive::Release::Architectures="${architectures[*]}" \
     -o APT::FTPArchive::Release::Components=main \
     -o APT::FTPArchive::Release::Description="Quorbel for Debian $codename" \
-    release "dists/$codename" >Release.new
-# Written beside dists/, so that the index does not list itself.
-mv Release.new "dists/$codename/Release"
-"${gpg[@]}" --local-user "$fingerprint" --clearsign --output "dists/$codename/InRelease" "dists/$codename/Release"
-"${gpg[@]}" --local-user "$fingerprint" --armor --detach-sign --output "dists/$codename/Release.gpg" "dists/$codename/Release"
+    release "$new" >"$new.Release"
+mv "$new.Release" "$new/Release"
+"${gpg[@]}" --local-user "$fingerprint" --clearsign --output "$new/InRelease" "$new/Release"
+"${gpg[@]}" --local-user "$fingerprint" --armor --detach-sign --output "$new/Release.gpg" "$new/Release"
 
+# The files for the laptops: the public key, the source and the pin. The pin
+# names the server by its host name, which the laptop's source gives and no
+# signed file can change; a file: or other address without a host is pinned by
+# the Origin the indexes above name.
 "${gpg[@]}" --export "$fingerprint" >quorbel-archive-keyring.gpg.new
-mv quorbel-archive-keyring.gpg.new quorbel-archive-keyring.gpg
-cat >quorbel.sources <<EOF
+cat >quorbel.sources.new <<EOF
 Types: deb
 URIs: $url
 Suites: $codename
 Components: main
 Signed-By: /etc/apt/keyrings/quorbel-archive-keyring.gpg
 EOF
-chmod -R a+rX "$repository"
+host=
+if [[ $url =~ ^[A-Za-z][A-Za-z0-9+.-]*://([^/@]*@)?(\[[^]/]*\]|[^]/:[]+) ]]; then
+    host=${BASH_REMATCH[2]}
+fi
+if [ -n "$host" ]; then pin="origin \"$host\""; else pin="release o=Quorbel"; fi
+cat >quorbel.pref.new <<EOF
+# The school's repository gives the laptops quorbel and nothing else.
+Package: quorbel
+Pin: $pin
+Pin-Priority: 500
 
-echo "Signed $repository for $codename with key $fingerprint:"
-awk '/^Package:/ { p = $2 } /^Version:/ { print "  " p " " $2 }' "$binary/Packages"
+Package: *
+Pin: $pin
+Pin-Priority: -1
+EOF
+
+# Only what is served is opened to others. Then everything takes its place by
+# renaming alone.
+chmod 644 quorbel-archive-keyring.gpg.new quorbel.sources.new quorbel.pref.new
+chmod -R a+rX "$new" pool
+chmod a+rX . dists
+if [ -e "dists/$codename" ]; then
+    old=$(mktemp -d "dists/.$codename.old.XXXXXX")
+    mv "dists/$codename" "$old/"
+fi
+mv "$new" "dists/$codename"
+new= added=()
+for file in quorbel-archive-keyring.gpg quorbel.sources quorbel.pref; do
+    mv "$file.new" "$file"
+done
+
+echo "Signed $repository for $codename (${architectures[*]}) with key $fingerprint:"
+awk 'BEGIN { RS = ""; FS = "\n" }
+    { for (i = 1; i <= NF; i++) if (split($i, f, ": ") == 2) field[f[1]] = f[2]
+      print "  " field["Package"] " " field["Version"] " " field["Architecture"] }' "dists/$codename"/main/binary-*/Packages

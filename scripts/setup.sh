@@ -17,8 +17,8 @@ apt_update() {
     updated=yes
 }
 # A machine made from nothing has no package lists, and the names below are
-# looked up in them.
-compgen -G '/var/lib/apt/lists/*_Packages' >/dev/null || apt_update
+# looked up in them. apt may keep the lists compressed (Acquire::GzipIndexes).
+compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || apt_update
 
 # has_package NAME: whether this release has a package of that name.
 has_package() {

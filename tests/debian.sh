@@ -2,13 +2,15 @@
 # The package as a school's laptops get it: a Debian of the release this runs
 # on, made from nothing, that installs Quorbel from a signed repository served
 # on the loopback address, upgrades it, and purges it again; and piuparts.
-# Needs root: the Debian is a chroot.
+# Needs root, for the chroot, and Debian's mirror; without either it is skipped.
 # Usage: debian.sh base WORK-DIR
 #        debian.sh school SOURCE-DIR WORK-DIR PACKAGE-DIR HIGHER-VERSION CLOSE-HELPER
 #        debian.sh piuparts WORK-DIR PACKAGE-DIR
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+make_repository=$here/../scripts/make-repository.sh
+source "$here/../scripts/chroot.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -23,45 +25,33 @@ step() {
     echo "$(date +%T) $*"
 }
 
-[ "$(id -u)" = 0 ] || fail "this test makes a Debian chroot and needs root"
+# What it needs and this machine lacks, in one line, as a skipped test.
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+[ "$(id -u)" = 0 ] || skip "this test makes a Debian chroot, which needs root"
 . /etc/os-release
 codename=${VERSION_CODENAME:?/etc/os-release names no release}
+architecture=$(dpkg --print-architecture)
+mirror=$(debian_mirror)
+mirror_answers "$mirror" "$codename" || skip "this test needs Debian's mirror, and $mirror does not answer for $codename"
 
-# The machine's own apt sources, so the chroot uses the mirror the machine uses.
-host_sources() {
-    local file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && grep -qE '^[[:space:]]*(deb|Types:)' "$file" && echo "$file"
-    done
+# The laptop's commands, with a clean environment: apt and dpkg as an admin
+# runs them, and the program with the display of the test.
+laptop_command() {
+    chroot_command "$root" LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+        ${DISPLAY:+"DISPLAY=$DISPLAY"} ${XDG_RUNTIME_DIR:+XDG_RUNTIME_DIR=/tmp/runtime} "$@"
 }
-
-# in_chroot ROOT COMMAND...: runs COMMAND in ROOT with a clean environment.
-# Neither apt nor the program needs /proc there, so nothing is mounted and
-# nothing is left to unmount, however the test ends; it also runs unchanged
-# inside a chroot, where a mount namespace could not make its mounts private.
-# chroot_command sets $command to that; env execs chroot, which execs the
-# command, so a command started with & has the process id of the program.
-chroot_command() {
-    local root=$1
-    shift
-    command=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive
-        ${DISPLAY:+DISPLAY=$DISPLAY} ${XDG_RUNTIME_DIR:+XDG_RUNTIME_DIR=/tmp/runtime}
-        chroot "$root" "$@")
-}
-in_chroot() {
+in_laptop() {
     local command
-    chroot_command "$@"
+    laptop_command "$@"
     "${command[@]}"
 }
 
-# remove_tree DIR: deletes DIR, but never through a mount.
+# remove_tree FOLDER: deletes FOLDER, but never through a mount.
 remove_tree() {
-    [ -e "$1" ] || return 0
-    if findmnt -R -n -o TARGET "$(realpath "$1")" >/dev/null 2>&1 \
-        || grep -q " $(realpath "$1")/" /proc/mounts; then
-        fail "something is still mounted below $1; it is left as it is"
-    fi
-    rm -rf --one-file-system "$1"
+    remove_chroot "$1" || fail "something is still mounted below $1; it is left as it is"
 }
 
 action=${1:?usage: debian.sh base|school|piuparts ...}
@@ -92,12 +82,10 @@ base=$work/debian-$codename.tar.gz
 
 case $action in
 base)
-    step "making a Debian $codename from nothing with the mirrors of $(host_sources | tr '\n' ' ')"
+    step "making a Debian $codename from nothing, from $mirror"
     rm -f "$base"
-    mapfile -t sources < <(host_sources)
-    [ ${#sources[@]} -gt 0 ] || fail "this machine has no apt sources to take the mirror from"
     partial=$work/debian-$codename.partial.tar.gz
-    mmdebstrap --variant=apt --quiet "$codename" "$partial" "${sources[@]}" >"$log" 2>&1 \
+    make_chroot "$codename" "$partial" "$mirror" --variant=apt --quiet >"$log" 2>&1 \
         || fail "mmdebstrap could not make a Debian $codename"
     mv "$partial" "$base"
     step "ok: made $(basename "$base"), $(du -m "$base" | cut -f1) MB"
@@ -122,7 +110,7 @@ if [ "$action" = school ]; then
     }
     trap cleanup EXIT
 
-    lower=$(ls "$package_dir"/quorbel_*_amd64.deb) || fail "no package in $package_dir"
+    lower=$(ls "$package_dir"/quorbel_*_"$architecture".deb) || fail "no package in $package_dir"
     lower_version=$(dpkg-deb -f "$lower" Version)
     dpkg --compare-versions "$higher_version" gt "$lower_version" \
         || fail "$higher_version is not higher than $lower_version"
@@ -148,7 +136,7 @@ if [ "$action" = school ]; then
     # Quorbel runs without the recommended packages, as piuparts also shows; a
     # laptop without them downloads a third less.
     echo 'APT::Install-Recommends "false";' >"$root/etc/apt/apt.conf.d/90quorbel-test"
-    in_chroot "$root" apt-get update -q >"$log" 2>&1 || fail "apt-get update in the fresh Debian failed"
+    in_laptop apt-get update -q >"$log" 2>&1 || fail "apt-get update in the fresh Debian failed"
     # Everything below / but what the kernel shows and what is thrown away at boot.
     snapshot() {
         (cd "$root" && find . -xdev \( -path ./proc -o -path ./tmp -o -path ./run \) -prune -o -print | LC_ALL=C sort)
@@ -169,51 +157,111 @@ if [ "$action" = school ]; then
     done
     [ -n "$port" ] || fail "the web server did not start: $(cat "$work/server.log")"
     url=http://127.0.0.1:$port
-    "$here/../scripts/make-repository.sh" --url "$url/quorbel" "$keys" "$served/quorbel" "$lower" >"$log" 2>&1 \
+    "$make_repository" --url "$url/quorbel" "$keys" "$served/quorbel" "$lower" >"$log" 2>&1 \
         || fail "make-repository.sh failed"
-    for file in dists/$codename/InRelease dists/$codename/Release.gpg quorbel-archive-keyring.gpg quorbel.sources; do
+    for file in dists/$codename/InRelease dists/$codename/Release.gpg quorbel-archive-keyring.gpg quorbel.sources \
+        quorbel.pref; do
         [ -s "$served/quorbel/$file" ] || fail "the repository has no $file"
     done
+    closed=$(find "$served/quorbel" ! -perm -a+r -printf '%m %P\n')
+    [ -z "$closed" ] || fail "the web server cannot read all of the repository: $closed"
+
+    step "the key stays in its folder"
     [ "$(stat -c %a "$keys")" = 700 ] || fail "the key folder is open to others: $(stat -c %a "$keys")"
-    ! grep -rlq -- 'PRIVATE KEY' "$served" || fail "a secret key is in the repository"
+    open=$(find "$keys" -type f ! -perm 600 -printf '%m %P\n')
+    [ -z "$open" ] || fail "key files are open to others: $open"
+    # key_traces FOLDER: what in FOLDER is of the school's secret key, as GnuPG
+    # keeps it (a file named by its keygrip, holding "(private-key" or
+    # "(protected-private-key", also in their binary form) or exports it (an
+    # armored "PRIVATE KEY" block).
+    grips=$(GNUPGHOME=$keys gpg --batch --with-colons --with-keygrip --list-secret-keys | awk -F: '$1 == "grp" { print $10 }')
+    [ -n "$grips" ] || fail "gpg names no keygrip of the school's key"
+    key_traces() {
+        local grip
+        grep -rlaE -e 'private-key' -e 'PRIVATE KEY' -- "$1"
+        for grip in $grips; do
+            find "$1" -name "*$grip*"
+        done
+    }
+    # The check must find the key where it is.
+    [ -n "$(key_traces "$keys")" ] || fail "the check finds nothing of the key even in the key folder"
+    traces=$(key_traces "$served")
+    [ -z "$traces" ] || fail "the secret key is in the repository: $traces"
+    rm -rf "$work/unpacked"
+    dpkg-deb -R "$lower" "$work/unpacked" || fail "cannot unpack $lower"
+    traces=$(dpkg-deb -c "$lower"; key_traces "$work/unpacked")
+    traces=$(grep -iE 'gnupg|\.gpg|keyring|private-key|PRIVATE KEY|'"${grips//$'\n'/|}" <<<"$traces")
+    [ -z "$traces" ] || fail "the package holds key material: $traces"
     mkdir -p -m 700 "$work/look-gnupg"
     GNUPGHOME=$work/look-gnupg gpg --batch --list-packets "$served/quorbel/quorbel-archive-keyring.gpg" >"$work/keyring-packets" 2>&1
     grep -q '^:public key packet:' "$work/keyring-packets" || fail "the keyring holds no public key"
     ! grep -q '^:secret' "$work/keyring-packets" || fail "the keyring holds a secret key"
-    ! dpkg-deb -c "$lower" | grep -qiE 'gnupg|\.gpg|keyring' || fail "the package holds key material"
+    echo "  ok: the key folder is 700 and its files 600; nothing of the key is in the repository or the package"
 
-    # add_sources URL: the one file and the keyring a laptop gets.
+    # refused CASE COMMAND...: COMMAND, a run of make-repository.sh, fails with
+    # one line and writes nothing.
+    state_of() {
+        find "$@" \( -type d -printf '%M %p\n' \) -o -printf '%M %s %T@ %p\n' 2>/dev/null | LC_ALL=C sort
+        cat "$served/quorbel/dists/$codename/InRelease"
+    }
+    refused() {
+        local case=$1 before
+        shift
+        before=$(state_of "$served" "$keys" "$work/elsewhere")
+        if "$@" >"$log" 2>&1; then
+            fail "$case: make-repository.sh did not refuse"
+        fi
+        [ "$(wc -l <"$log")" = 1 ] || fail "$case: make-repository.sh did not refuse in one line"
+        [ "$(state_of "$served" "$keys" "$work/elsewhere")" = "$before" ] || fail "$case: refused, but something was written"
+        echo "  ok: $case: $(sed -e "s|$work/||g" -e 's|^[^ ]*make-repository.sh: ||' "$log")"
+    }
+    step "a key folder in the repository, the same folder, or the repository in the key folder is refused"
+    rm -rf "$work/elsewhere" "$work/served-link"
+    mkdir -p "$work/elsewhere"
+    ln -s "$served" "$work/served-link"
+    refused "the key folder in the repository" \
+        "$make_repository" --url "$url/nested" "$served/nested/keys" "$served/nested" "$lower"
+    refused "the key folder in the repository, reached through a link" \
+        "$make_repository" --url "$url/nested" "$work/served-link/nested/keys" "$served/nested" "$lower"
+    refused "a key folder made in a repository that is there" \
+        "$make_repository" "$served/quorbel/schluessel" "$served/quorbel" "$lower"
+    refused "the same folder" "$make_repository" --url "$url/nested" "$served/nested" "$served/nested" "$lower"
+    refused "the repository in the key folder" "$make_repository" --url "$url/nested" "$keys" "$keys/repository" "$lower"
+    refused "a first run without --url" "$make_repository" "$work/elsewhere/keys" "$served/no-url" "$lower"
+
+    # add_sources URL: the keyring, the source and the pin a laptop gets.
     add_sources() {
-        mkdir -p "$root/etc/apt/keyrings"
+        mkdir -p "$root/etc/apt/keyrings" "$root/etc/apt/preferences.d"
         cp "$served/quorbel/quorbel-archive-keyring.gpg" "$root/etc/apt/keyrings/"
         chmod 644 "$root/etc/apt/keyrings/quorbel-archive-keyring.gpg"
         sed "s|^URIs: .*|URIs: $1|" "$served/quorbel/quorbel.sources" >"$root/etc/apt/sources.list.d/quorbel.sources"
+        cp "$served/quorbel/quorbel.pref" "$root/etc/apt/preferences.d/"
     }
 
     step "a repository signed with another key is refused"
-    "$here/../scripts/make-repository.sh" --name "Jemand anderes" "$work/other-keys" "$served/other-key" "$lower" \
+    "$make_repository" --name "Jemand anderes" --url "$url/other-key" "$work/other-keys" "$served/other-key" "$lower" \
         >"$log" 2>&1 || fail "make-repository.sh failed for the other key"
     add_sources "$url/other-key"
-    if in_chroot "$root" apt-get update -q >"$log" 2>&1; then
+    if in_laptop apt-get update -q >"$log" 2>&1; then
         fail "apt-get update accepted a repository signed with a key the keyring does not hold"
     fi
     grep -q "other-key $codename InRelease' is not signed" "$log" \
         || fail "apt-get update failed, but not because the signature was refused"
     refusal=$(grep -m1 'is not signed' "$log")
-    in_chroot "$root" apt-cache policy quorbel >"$log" 2>&1
+    in_laptop apt-cache policy quorbel >"$log" 2>&1
     ! grep -q 'Candidate: [0-9]' "$log" || fail "apt offers quorbel from the refused repository"
     echo "  ok: $refusal"
 
     add_sources "$url/quorbel"
     step "apt-get update and apt-get install -y quorbel"
-    in_chroot "$root" apt-get update -q >"$log" 2>&1 || fail "apt-get update with the school's repository failed"
+    in_laptop apt-get update -q >"$log" 2>&1 || fail "apt-get update with the school's repository failed"
     ! grep -qE '^(W|E):' "$log" || fail "apt-get update warned"
-    in_chroot "$root" apt-get install -y -q quorbel >"$log" 2>&1 || fail "apt-get install -y quorbel failed"
+    in_laptop apt-get install -y -q quorbel >"$log" 2>&1 || fail "apt-get install -y quorbel failed"
     installed() {
-        in_chroot "$root" dpkg-query -W -f '${Version}' quorbel 2>/dev/null
+        in_laptop dpkg-query -W -f '${Version}' quorbel 2>/dev/null
     }
     [ "$(installed)" = "$lower_version" ] || fail "installed is $(installed), not $lower_version"
-    in_chroot "$root" dpkg-query -L quorbel >"$work/files-of-quorbel" || fail "dpkg knows no files of quorbel"
+    in_laptop dpkg-query -L quorbel >"$work/files-of-quorbel" || fail "dpkg knows no files of quorbel"
 
     # start_in_chroot: starts quorbel from / as a user types it and checks the
     # start picture on screen.
@@ -221,7 +269,8 @@ if [ "$action" = school ]; then
         local wid
         local command
         mkdir -p -m 700 "$root/tmp/runtime"
-        chroot_command "$root" sh -c 'cd / && exec quorbel'
+        # chroot starts it in /.
+        laptop_command quorbel
         "${command[@]}" >"$log" 2>&1 &
         pid=$!
         wid=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^ Quorbel$' | head -n 1)
@@ -242,17 +291,76 @@ if [ "$action" = school ]; then
     step "waiting for the build of $higher_version"
     wait "$higher_build" || { log=$work/build-$higher_version.log; fail "the build of $higher_version failed"; }
     higher_build=
-    higher=$work/packages-$higher_version/quorbel_${higher_version}_amd64.deb
+    higher=$work/packages-$higher_version/quorbel_${higher_version}_$architecture.deb
     [ -f "$higher" ] || fail "the build made no $(basename "$higher")"
 
-    step "the school adds $higher_version; apt-get upgrade"
-    "$here/../scripts/make-repository.sh" --url "$url/quorbel" "$keys" "$served/quorbel" "$higher" >"$log" 2>&1 \
+    step "a run made to fail half-way leaves the repository as it was, and the laptop updates from it"
+    for tool in xz gpg; do
+        mkdir -p "$work/failing-$tool"
+    done
+    printf '#!/bin/sh\necho "xz: made to fail" >&2\nexit 1\n' >"$work/failing-xz/xz"
+    printf '#!/bin/sh\ncase " $* " in *" --clearsign "*) echo "gpg: made to fail" >&2; exit 2 ;; esac\nexec gpg "$@"\n' \
+        | sed "s|exec gpg|exec $(command -v gpg)|" >"$work/failing-gpg/gpg"
+    chmod +x "$work/failing-xz/xz" "$work/failing-gpg/gpg"
+    for tool in xz gpg; do
+        before=$(state_of "$served/quorbel")
+        if PATH=$work/failing-$tool:$PATH "$make_repository" "$keys" "$served/quorbel" "$higher" >"$log" 2>&1; then
+            fail "make-repository.sh ended well with $tool failing"
+        fi
+        said=$(grep -m1 "this failed with status [0-9]*: .*$tool" "$log") || fail "make-repository.sh did not say that $tool failed"
+        [ "$(state_of "$served/quorbel")" = "$before" ] || fail "a run where $tool failed changed the repository"
+        in_laptop apt-get update -q >"$log" 2>&1 || fail "apt-get update failed after a run where $tool failed"
+        ! grep -qE '^(W|E):' "$log" || fail "apt-get update warned after a run where $tool failed"
+        in_laptop apt-cache policy quorbel >"$log" 2>&1
+        grep -qF "Candidate: $lower_version" "$log" || fail "after a run where $tool failed, apt offers $(grep Candidate "$log")"
+        echo "  ok: with $tool failing: ${said#*make-repository.sh: }"
+    done
+
+    step "a package of a version that is there, with other contents, is refused"
+    rm -rf "$work/changed"
+    dpkg-deb -R "$lower" "$work/changed" && echo changed >"$work/changed/usr/share/doc/quorbel/changed" \
+        && dpkg-deb --root-owner-group -b "$work/changed" "$work/changed.deb" >/dev/null \
+        || fail "cannot make a changed copy of $(basename "$lower")"
+    refused "the same version with other contents" "$make_repository" "$keys" "$served/quorbel" "$work/changed.deb"
+
+    # What a leaked key could bring: a package of a new name, and one that
+    # claims to be a higher version of a package the laptop has from Debian.
+    step "packages other than quorbel in the school's repository are not installable"
+    foreign=$served/quorbel/pool/$codename/main/f/fremd
+    mkdir -p "$foreign"
+    for package in quorbel-fremd:1 base-files:999; do
+        name=${package%:*} version=${package#*:}
+        mkdir -p "$work/foreign/$name/DEBIAN"
+        printf 'Package: %s\nVersion: %s\nArchitecture: all\nMaintainer: Jemand <jemand@example.org>\nDescription: not from Debian\n' \
+            "$name" "$version" >"$work/foreign/$name/DEBIAN/control"
+        dpkg-deb --root-owner-group -b "$work/foreign/$name" "$foreign/${name}_${version}_all.deb" >/dev/null \
+            || fail "cannot make the package $name"
+    done
+
+    step "the school adds $higher_version, without --url and naming a key again; apt-get upgrade"
+    "$make_repository" --name "Ein anderer Name" "$keys" "$served/quorbel" "$lower" "$higher" >"$log" 2>&1 \
         || fail "make-repository.sh failed to add $higher_version"
-    in_chroot "$root" apt-get update -q >"$log" 2>&1 || fail "apt-get update after the new version failed"
-    in_chroot "$root" apt-get upgrade -y -q >"$log" 2>&1 || fail "apt-get upgrade -y failed"
+    grep -q "already holds the key" "$log" || fail "make-repository.sh did not say that the key folder holds a key"
+    grep -qxF "URIs: $url/quorbel" "$served/quorbel/quorbel.sources" || fail "the repository forgot its address"
+    grep -q "^Package: quorbel-fremd$" "$served/quorbel/dists/$codename/main/binary-$architecture/Packages" \
+        || fail "the index does not list the foreign package, so the pin is not tried"
+    in_laptop apt-get update -q >"$log" 2>&1 || fail "apt-get update after the new version failed"
+    in_laptop apt-cache policy quorbel quorbel-fremd base-files >"$work/policy" 2>&1
+    awk -v higher="$higher_version" '
+        /^[^ ]/ { package = $1 } / Installed: / { installed = $2 }
+        / Candidate: / { candidate[package] = $2; installed_of[package] = installed }
+        END { exit !(candidate["quorbel:"] == higher && candidate["quorbel-fremd:"] == "(none)" \
+                     && candidate["base-files:"] == installed_of["base-files:"]) }' "$work/policy" \
+        || { log=$work/policy; fail "apt-cache policy does not show quorbel alone taken from the school"; }
+    if in_laptop apt-get install -y -q quorbel-fremd >"$log" 2>&1; then
+        fail "apt-get installed quorbel-fremd from the school's repository"
+    fi
+    echo "  ok: apt offers quorbel $higher_version from the school, neither quorbel-fremd nor base-files 999:"
+    grep -vE 'Installed:|Version table:' "$work/policy" | sed 's/^/    /'
+    in_laptop apt-get upgrade -y -q >"$log" 2>&1 || fail "apt-get upgrade -y failed"
     [ "$(installed)" = "$higher_version" ] || fail "after the upgrade $(installed) is installed, not $higher_version"
     start_in_chroot
-    in_chroot "$root" dpkg-query -L quorbel >>"$work/files-of-quorbel"
+    in_laptop dpkg-query -L quorbel >>"$work/files-of-quorbel"
 
     # no_file_left WHEN: no file that dpkg listed for quorbel is still there.
     no_file_left() {
@@ -265,28 +373,29 @@ if [ "$action" = school ]; then
         echo "  ok: no file of quorbel is left after $1"
     }
     step "apt-get purge quorbel"
-    in_chroot "$root" apt-get purge -y -q quorbel >"$log" 2>&1 || fail "apt-get purge -y quorbel failed"
+    in_laptop apt-get purge -y -q quorbel >"$log" 2>&1 || fail "apt-get purge -y quorbel failed"
     [ -z "$(installed)" ] || fail "quorbel is still known to dpkg after the purge: $(installed)"
     no_file_left "apt-get purge"
 
     step "a second install after the purge, and its purge"
-    in_chroot "$root" apt-get install -y -q quorbel >"$log" 2>&1 || fail "the second apt-get install -y quorbel failed"
+    in_laptop apt-get install -y -q quorbel >"$log" 2>&1 || fail "the second apt-get install -y quorbel failed"
     [ "$(installed)" = "$higher_version" ] || fail "the second install is $(installed), not $higher_version"
     start_in_chroot
-    in_chroot "$root" apt-get purge -y -q quorbel >"$log" 2>&1 || fail "the second apt-get purge failed"
+    in_laptop apt-get purge -y -q quorbel >"$log" 2>&1 || fail "the second apt-get purge failed"
     no_file_left "the second purge"
 
     # With the libraries apt brought along removed too, every file of the laptop
     # is as before the first install. Not compared: the books apt, dpkg and
     # debconf keep (lists, caches, the status, the answers and debconf's scratch
     # folder tmp.ci, logs) and ldconfig's cache, which the libraries' triggers
-    # write; the admin's two files for the repository stay until the admin
+    # write; the admin's three files for the repository stay until the admin
     # deletes them.
     step "apt-get autoremove --purge, and every file compared with before the install"
-    in_chroot "$root" apt-get autoremove --purge -y -q >"$log" 2>&1 || fail "apt-get autoremove --purge failed"
+    in_laptop apt-get autoremove --purge -y -q >"$log" 2>&1 || fail "apt-get autoremove --purge failed"
     books='^\./var/(lib/apt|cache/apt|lib/dpkg|cache/debconf|log|cache/ldconfig)(/|$)'
     snapshot | grep -vE "$books" \
         | grep -vxF -e ./etc/apt/sources.list.d/quorbel.sources -e ./etc/apt/keyrings/quorbel-archive-keyring.gpg \
+            -e ./etc/apt/preferences.d/quorbel.pref \
         >"$work/files-after"
     grep -vE "$books" "$work/files-before" >"$work/files-before-kept"
     diff "$work/files-before-kept" "$work/files-after" >"$work/files-diff"
@@ -303,12 +412,12 @@ fi
 # made from the same Debian, and compares the files before and after.
 if [ "$action" = piuparts ]; then
     [ -f "$base" ] || fail "no $base; the test debian_base makes it"
-    deb=$(ls "$package_dir"/quorbel_*_amd64.deb) || fail "no package in $package_dir"
+    deb=$(ls "$package_dir"/quorbel_*_"$architecture".deb) || fail "no package in $package_dir"
     scratch=$work/piuparts-tmp
     remove_tree "$scratch"
     mkdir -p "$scratch"
     step "piuparts on $(basename "$deb") in Debian $codename"
-    # The chroot keeps the machine's own sources, which mmdebstrap copied in.
+    # The chroot keeps the one source it was made from: Debian's mirror.
     piuparts --basetgz "$base" --keep-sources-list --distribution "$codename" --tmpdir "$scratch" \
         --install-purge-install --log-file "$log" "$deb" >/dev/null 2>&1
     status=$?

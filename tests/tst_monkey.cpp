@@ -80,7 +80,6 @@ void runMonkey(std::uint32_t seed, int events, Outcome &outcome)
         const Event event = Event(pick(random));
         const int before = richtige;
         const std::optional<Screen> screenBefore = screenOf(drill.visible());
-        const QString equationBefore = drill.lb3->text() + drill.lb5->text();
         const bool stopVisible = drill.stop->isVisible();
         const bool rightInBox = screenBefore == Screen::Exercise && QApplication::focusWidget() == drill.edit1
             && zahl_aus_text(drill.edit1->text()) == reihe * bild_nr;
