@@ -50,87 +50,86 @@ void announce(QWidget *speaker, const QString &text)
 #else
 
 // Qt has no announcement yet. What Orca presents without a change of focus
-// is a notification that comes into view, and it leaves out the word
-// "notification" when that lies in a status bar. So the window gets both, as
-// objects that only screen readers see: nothing is drawn, nothing can take
-// the focus, and the window's own controls stay as they are.
+// is a notification that comes into view: it speaks the labels inside it and
+// shows them on the braille line, and it leaves out the word "notification"
+// when that lies in a status bar. So the window gets a status bar holding a
+// notification holding a label, as objects that only screen readers see:
+// nothing is drawn, nothing can take the focus, and the window's own controls
+// stay as they are.
 namespace {
 
-class StatusBar;
-
-class Notification : public QAccessibleObject {
+// One object of that chain: a role, the object above it and at most one
+// below. Each stands for a QObject of its own, whose lifetime it shares.
+class Unseen : public QAccessibleObject {
 public:
-    Notification(QObject *holder, StatusBar *bar)
+    Unseen(QObject *holder, QAccessible::Role role, QAccessibleInterface *above)
         : QAccessibleObject(holder)
-        , bar(bar)
+        , kind(role)
+        , above(above)
     {
     }
 
-    QAccessibleInterface *parent() const override;
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? said : QString(); }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override { return {}; }
-
-    QString said;
-
-private:
-    StatusBar *bar;
-};
-
-class StatusBar : public QAccessibleObject {
-public:
-    StatusBar(QObject *holder, QWidget *window)
-        : QAccessibleObject(holder)
-        , window(window)
-    {
-    }
-
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(window); }
-    int childCount() const override { return 1; }
-    QAccessibleInterface *child(int index) const override { return index == 0 ? notification : nullptr; }
+    QAccessibleInterface *parent() const override { return above; }
+    int childCount() const override { return below ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override { return index == 0 ? below : nullptr; }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child == notification ? 0 : -1;
+        return child && child == below ? 0 : -1;
     }
-    QString text(QAccessible::Text) const override { return {}; }
-    QAccessible::Role role() const override { return QAccessible::StatusBar; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? name : QString(); }
+    QAccessible::Role role() const override { return kind; }
+    // Shown, enabled and never focusable: a default state says all of that.
     QAccessible::State state() const override { return {}; }
 
-    Notification *notification = nullptr;
+    QString name;
+    Unseen *below = nullptr;
 
 private:
-    QWidget *window;
+    QAccessible::Role kind;
+    QAccessibleInterface *above;
 };
 
-QAccessibleInterface *Notification::parent() const
-{
-    return bar;
-}
+// The status bar stands for a widget, so that the window lists it among its
+// children as it lists every child widget; that widget is never shown.
+class StatusBar : public Unseen {
+public:
+    explicit StatusBar(QWidget *holder)
+        : Unseen(holder, QAccessible::StatusBar, nullptr)
+    {
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(object()->parent());
+    }
+};
 
 const QString holderName = QStringLiteral("screenReaderStatusBar");
 
-// The window's notification, made on the first announcement. The interfaces
-// belong to Qt's cache, which deletes them with the objects they stand for,
-// and so with the window.
-Notification *notificationOf(QWidget *window)
+// The label that says the window's announcements, made on the first one. The
+// interfaces belong to Qt's cache, which deletes them with the objects they
+// stand for, and so with the window.
+Unseen *labelOf(QWidget *window)
 {
-    if (QObject *holder = window->findChild<QObject *>(holderName, Qt::FindDirectChildrenOnly))
-        return static_cast<StatusBar *>(QAccessible::queryAccessibleInterface(holder))->notification;
-    auto *holder = new QObject(window);
+    if (auto *holder = window->findChild<QWidget *>(holderName, Qt::FindDirectChildrenOnly))
+        return static_cast<Unseen *>(QAccessible::queryAccessibleInterface(holder))->below->below;
+    auto *holder = new QWidget(window);
     holder->setObjectName(holderName);
-    auto *bar = new StatusBar(holder, window);
+    holder->setFocusPolicy(Qt::NoFocus);
+    holder->hide();
+    auto *bar = new StatusBar(holder);
     QAccessible::registerAccessibleInterface(bar);
-    bar->notification = new Notification(new QObject(holder), bar);
-    QAccessible::registerAccessibleInterface(bar->notification);
-    return bar->notification;
+    auto *notice = new QObject(holder);
+    bar->below = new Unseen(notice, QAccessible::Notification, bar);
+    QAccessible::registerAccessibleInterface(bar->below);
+    bar->below->below = new Unseen(new QObject(notice), QAccessible::StaticText, bar->below);
+    QAccessible::registerAccessibleInterface(bar->below->below);
+    return bar->below->below;
 }
 
-void send(Notification *notification, QAccessible::Event type)
+void send(QAccessibleInterface *iface, QAccessible::Event type)
 {
-    QAccessibleEvent event(notification, type);
+    QAccessibleEvent event(iface, type);
     QAccessible::updateAccessibility(&event);
 }
 
@@ -146,13 +145,13 @@ void announce(QWidget *speaker, const QString &text)
     // writes into the focused box; saying it once more would say it twice.
     if (auto *box = qobject_cast<QLineEdit *>(speaker); box && box->hasFocus() && box->text() == text)
         return;
-    Notification *notification = notificationOf(speaker->window());
-    notification->said = text;
+    Unseen *label = labelOf(speaker->window());
+    label->name = text;
     // A screen reader keeps the name it read last until it hears that the
     // name changed; then the notification leaves and comes back into view.
-    send(notification, QAccessible::NameChanged);
-    send(notification, QAccessible::ObjectHide);
-    send(notification, QAccessible::ObjectShow);
+    send(label, QAccessible::NameChanged);
+    send(label->parent(), QAccessible::ObjectHide);
+    send(label->parent(), QAccessible::ObjectShow);
 }
 
 #endif
