@@ -1,3 +1,6 @@
+// The one place where the Qt releases differ for screen readers: Qt 6.8's
+// announcement event, or the notification that stands in for it before.
+
 #include "Announcer.h"
 
 #include <QAccessible>
@@ -7,8 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 
-// Qt 6.8 has announcements for screen readers; before it, a notification
-// stands in for them.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 
 // The screen readers of this time read out a new description of the focused
