@@ -20,12 +20,12 @@ sys.dont_write_bytecode = True
 from atspi import EXERCISE, fail, find, text_of, wait_for, walk  # noqa: E402
 from gi.repository import Atspi, GLib  # noqa: E402
 
-ANSWER = ("Antwort", "text")
-STOP = ("Stop", "push button")
+ANSWER = ("Antwort", pyatspi.ROLE_TEXT)
+STOP = ("Stop", pyatspi.ROLE_PUSH_BUTTON)
 
 
 def button(name):
-    return (name, "push button")
+    return (name, pyatspi.ROLE_PUSH_BUTTON)
 
 
 def main():
@@ -61,7 +61,7 @@ def run(process, closer):
 
     def listen(event):
         if event.detail1 and event.source is not None:
-            moves.append((event.source.name, event.source.getRoleName()))
+            moves.append((event.source.name, event.source.getRole(), event.source.getRoleName()))
 
     pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused")
 
@@ -91,7 +91,7 @@ def run(process, closer):
 
     def focused_is(control):
         node = focused()
-        return node is not None and (node.name, node.getRoleName()) == control
+        return node is not None and (node.name, node.getRole()) == control
 
     wait_for("the focus on 'Start'", lambda: focused_is(button("Start")))
 
@@ -121,10 +121,10 @@ def run(process, closer):
         window.getState()
         dispatch()
         seen = moves[mark:]
-        if seen != ([expected] if expected else []):
-            went = ", then ".join(f"'{n}' ({role})" for n, role in seen) or "nowhere"
+        if [(n, role) for n, role, _ in seen] != ([expected] if expected else []):
+            went = ", then ".join(f"'{n}' ({role_name})" for n, _, role_name in seen) or "nowhere"
             fail(f"after {name} the focus went to {went}; it belongs "
-                 + (f"on '{expected[0]}' ({expected[1]}), in one move" if expected else "where it was"))
+                 + (f"on '{expected[0]}', in one move" if expected else "where it was"))
         print(f"ok: {name}: " + (f"the focus moved once, to '{expected[0]}'" if expected else "the focus stayed"))
 
     step("Start", lambda: key("space"), exercise, ANSWER)
