@@ -225,11 +225,10 @@ void TForm1::Eingabe_zahl()
     if (istZwischenziel(richtige)) {
         bild_laden(ui->Image1, Bildkatalog::pfad(Bildkatalog::belohnungsBild(richtige)));
         ui->BtStart->setText(QStringLiteral("Weiter"));
-        ui->BtStart->setAccessibleDescription(
-            QStringLiteral("%1 Richtige! Weiter geht es mit der nächsten Aufgabe.").arg(richtige));
         ui->BtStart->show();
         // As at Start: the focus moves before the answer box that has it goes.
-        ui->BtStart->setFocus();
+        focusSaying(ui->BtStart,
+            QStringLiteral("%1 Richtige! Weiter geht es mit der nächsten Aufgabe.").arg(richtige));
         ui->Edit1->hide();
         for (QWidget *w : { ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6 })
             w->hide();
@@ -238,11 +237,11 @@ void TForm1::Eingabe_zahl()
     } else if (richtige == ziel) {
         bild_laden(ui->Image1, Bildkatalog::pfad(Bildkatalog::belohnungsBild(ziel)));
         ui->BtStart->setText(QStringLiteral("Start"));
-        ui->BtStart->setAccessibleDescription(QStringLiteral(
-            "%1 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal.")
-                                                  .arg(ziel));
         ui->BtStart->show();
-        ui->BtStart->setFocus();
+        focusSaying(ui->BtStart,
+            QStringLiteral(
+                "%1 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal.")
+                .arg(ziel));
         ui->BtStop->hide();
         for (QWidget *w : { ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6, ui->Label1 })
             w->hide();

@@ -18,6 +18,10 @@ using namespace UnitMainQuorbel;
 
 namespace {
 
+// At a reward the focused button says what was reached: in its description
+// before Qt 6.8, in an announcement on 6.8 (see focusSaying).
+constexpr bool rewardAnnounced = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
 QAccessibleInterface *accessible(QObject *object)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
@@ -263,8 +267,10 @@ void TestAccessibility::screens_data()
     row(Screen::Exercise, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 
     row(Screen::Reward, "Image1") << R::Graphic << "5 Richtige: Super!" << empty << empty << none << none;
-    row(Screen::Reward, "BtStart") << R::Button << "Weiter"
-                                   << "5 Richtige! Weiter geht es mit der nächsten Aufgabe." << empty
+    const QString reward = QStringLiteral("5 Richtige! Weiter geht es mit der nächsten Aufgabe.");
+    const QString finalReward = QStringLiteral(
+        "25 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal.");
+    row(Screen::Reward, "BtStart") << R::Button << "Weiter" << (rewardAnnounced ? empty : reward) << empty
                                    << QStringList { "focused" } << button;
     row(Screen::Reward, "Edit2") << R::EditableText << "Richtige" << empty << "5"
                                  << QStringList { "readOnly" } << focusable;
@@ -272,10 +278,8 @@ void TestAccessibility::screens_data()
     row(Screen::Reward, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 
     row(Screen::Final, "Image1") << R::Graphic << "25 Richtige: Geschafft!" << empty << empty << none << none;
-    row(Screen::Final, "BtStart")
-        << R::Button << "Start"
-        << "25 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal." << empty
-        << QStringList { "focused" } << button;
+    row(Screen::Final, "BtStart") << R::Button << "Start" << (rewardAnnounced ? empty : finalReward) << empty
+                                  << QStringList { "focused" } << button;
     row(Screen::Final, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 }
 
@@ -327,7 +331,7 @@ void TestAccessibility::stopForgetsReward()
 {
     Drill drill;
     reach(drill, Screen::Reward);
-    QVERIFY(!accessible(drill.start)->text(QAccessible::Description).isEmpty());
+    QCOMPARE(accessible(drill.start)->text(QAccessible::Description).isEmpty(), rewardAnnounced);
     drill.clickStop();
     VERIFY_SCREEN(drill, Screen::Start);
     QCOMPARE(accessible(drill.start)->text(QAccessible::Name), QStringLiteral("Start"));
@@ -477,12 +481,11 @@ void TestAccessibility::changeEvents_data()
                                          "Edit1 DescriptionChanged Wie viel ist {f} mal {r}?",
                                          "Image2 NameChanged {picture}", "Edit1 TextChanged ?" }
                                   << QStringList {};
+    QStringList fifth { "Edit2 TextChanged 5", "Image1 NameChanged 5 Richtige: Super!", "BtStart Focus" };
+    if (!rewardAnnounced)
+        fifth << "BtStart DescriptionChanged 5 Richtige! Weiter geht es mit der nächsten Aufgabe.";
     QTest::newRow("fifth right answer")
-        << Screen::Exercise << "five"
-        << QStringList { "Edit2 TextChanged 5", "Image1 NameChanged 5 Richtige: Super!",
-               "BtStart DescriptionChanged 5 Richtige! Weiter geht es mit der nächsten Aufgabe.",
-               "BtStart Focus" }
-        << QStringList { "Edit1 DescriptionChanged" };
+        << Screen::Exercise << "five" << fifth << QStringList { "Edit1 DescriptionChanged" };
     QTest::newRow("missing exercise picture")
         << Screen::Exercise << "right, pictures gone"
         << QStringList { "Edit1 DescriptionChanged Wie viel ist {f} mal {r}?" }
@@ -537,8 +540,9 @@ void TestAccessibility::changeEvents()
 // What is announced at each step, once each. A screen reader also reads by
 // itself what the focused control says: since Qt 6.8 it hears a new
 // description of the focused control, before it the new text of the focused
-// box, and neither must be announced as well. {f} and {r} are the exercise
-// after the step.
+// box, and neither must be announced as well. Before Qt 6.8 the reward is
+// the focused button's description; on 6.8 it is announced. {f} and {r} are
+// the exercise after the step.
 void TestAccessibility::announcements_data()
 {
     QTest::addColumn<Screen>("from");
@@ -552,7 +556,11 @@ void TestAccessibility::announcements_data()
     QTest::newRow("wrong answer") << Screen::Exercise << "wrong"
                                   << (descriptionsRead ? QStringList { QStringLiteral("??") } : none);
     QTest::newRow("right answer") << Screen::Exercise << "right" << (descriptionsRead ? none : exercise);
-    QTest::newRow("fifth right answer") << Screen::Exercise << "five" << none;
+    QTest::newRow("fifth right answer")
+        << Screen::Exercise << "five"
+        << (rewardAnnounced
+                   ? QStringList { QStringLiteral("5 Richtige! Weiter geht es mit der nächsten Aufgabe.") }
+                   : none);
     QTest::newRow("Weiter") << Screen::Reward << "start" << none;
 }
 

@@ -48,6 +48,19 @@ void announce(QWidget *speaker, const QString &text)
     QAccessible::updateAccessibility(&event);
 }
 
+// Orca 48 keeps the description it last read of a control for up to two
+// seconds, whatever the control says meanwhile, and reads that one when the
+// focus arrives: an empty one, or an old one. So the control that takes the
+// focus carries no description at all, and the text is announced once the
+// focus is there; a screen reader says the focus first.
+void focusSaying(QWidget *control, const QString &text)
+{
+    control->setAccessibleDescription(QString());
+    control->setFocus();
+    QAccessibleAnnouncementEvent event(control, text);
+    QAccessible::updateAccessibility(&event);
+}
+
 #else
 
 // Qt has no announcement yet. What Orca presents without a change of focus
@@ -137,6 +150,14 @@ void send(QAccessibleInterface *iface, QAccessible::Event type)
 } // namespace
 
 void installAnnouncer() { }
+
+// The screen readers of this time read a control's description as the focus
+// arrives, and read the one it has then.
+void focusSaying(QWidget *control, const QString &text)
+{
+    control->setAccessibleDescription(text);
+    control->setFocus();
+}
 
 void announce(QWidget *speaker, const QString &text)
 {

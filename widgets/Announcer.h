@@ -15,6 +15,12 @@ class QWidget;
 // announce its own new text.
 void announce(QWidget *speaker, const QString &text);
 
+// Gives control the focus, with a text for a screen reader to say after the
+// control's name as the focus arrives there, such as the reward a button
+// goes on from: the control's description, or an announcement where a
+// description read at that moment is not to be trusted.
+void focusSaying(QWidget *control, const QString &text);
+
 // Lets announce() know what a screen reader reads out by itself. Must run
 // before the first window is shown.
 void installAnnouncer();
