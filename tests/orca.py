@@ -4,9 +4,9 @@ after a wrong answer, each new exercise after a right one, the reward on
 Weiter and the exercise after it, each exercise once; and that each exercise
 announced after a right answer stood on Orca's braille line too.
 
-Orca runs with speech and braille on. Its speech goes to a speech server of
-its own whose only voice says nothing, so the test is silent. No braille
-display is needed: Orca writes each braille line into its transcript whether
+Orca runs with speech and braille on (but see braille_trusted). Its speech
+goes to a speech server of its own whose only voice says nothing, so the
+test is silent. No braille display is needed: Orca writes each braille line into its transcript whether
 a display takes it or not, and its BrlAPI address leads nowhere, so that a
 BRLTTY of the user's shows none of it. The transcript is the record of both.
 
@@ -136,6 +136,25 @@ class Transcript:
             ((at, text) for at, text in self.spoken(since, kind=kind) if probe(text)), None), seconds)
 
 
+def braille_trusted():
+    """Whether Orca with braille on still says what the program says.
+
+    Orca 48's generators keep each control's description for up to two
+    seconds and do not drop it when it changes; with braille on they build the
+    answer box's braille line, description and all, at each key typed into
+    it. So a Weiter pressed within two seconds of the last key brings the
+    previous exercise back, in speech too. That Orca runs with speech only, as
+    a child without a braille display has it."""
+    # Orca's package, not this file, which has its name.
+    here = os.path.dirname(os.path.realpath(__file__))
+    for folder in sys.path:
+        generator = os.path.join(folder, "orca", "generator.py")
+        if folder and os.path.realpath(folder) != here and os.path.isfile(generator):
+            with open(generator) as f:
+                return "CACHED_DESCRIPTION" not in f.read()
+    return True
+
+
 def braille_nowhere():
     """A BrlAPI address where nothing answers, and the socket that keeps it so.
 
@@ -186,9 +205,12 @@ def main():
     env = silent_home(os.path.join(work, "home"), os.path.join(work, "runtime"))
     env["BRLAPI_HOST"], braille_holder = braille_nowhere()
     transcript = Transcript(kept)
+    braille = braille_trusted()
+    if not braille:
+        print("note: braille on would bring back old descriptions in this Orca (see braille_trusted); speech only")
     orca = subprocess.Popen(
-        [sys.executable, "-c", ORCA, "--user-prefs", os.path.join(work, "orca"), "--enable", "braille",
-         "--debug-file", transcript.device],
+        [sys.executable, "-c", ORCA, "--user-prefs", os.path.join(work, "orca"),
+         "--enable" if braille else "--disable", "braille", "--debug-file", transcript.device],
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
         stderr=open(os.path.join(work, "orca-stderr.txt"), "w"))
     process = None
@@ -199,7 +221,7 @@ def main():
         if orca.poll() is not None:
             fail(f"Orca ended at once, with status {orca.returncode}")
         process = subprocess.Popen([program], cwd=work, stderr=stderr)
-        run(process, closer, transcript)
+        run(process, closer, transcript, braille)
     except SystemExit:
         stderr.seek(0)
         print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
@@ -236,7 +258,7 @@ def stop_orca(orca, env):
         pass
 
 
-def run(process, closer, transcript):
+def run(process, closer, transcript, braille):
     desktop = pyatspi.Registry.getDesktop(0)
 
     def application():
@@ -318,7 +340,7 @@ def run(process, closer, transcript):
         def settled(number=number):
             return counted(number)() and exercise()
         said, right = step(f"right answer {number}", lambda: answer(right), settled, lambda shown: shown[0],
-                           brailled=True)
+                           brailled=braille)
         exercises.append(said)
 
     def weiter():
