@@ -314,7 +314,7 @@ def run(process, closer, transcript, braille):
         shown = wait_for(f"the program after {name}", settled, PATIENCE)
         at, _ = transcript.wait_said(f"Orca to say '{expected(shown)}' after {name}",
                                      lambda text: expected(shown) in text, mark)
-        took = f"{at - pressed:.2f} s"
+        took = f"said {at - pressed:.2f} s after the key"
         if brailled:
             at, _ = transcript.wait_said(f"Orca's braille line to show '{expected(shown)}' after {name}",
                                          lambda text: expected(shown) in text, mark, kind=BRAILLED)
@@ -357,8 +357,7 @@ def run(process, closer, transcript, braille):
     for (name, mark, took), end in zip(steps, marks[1:]):
         said = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end))
         brailled = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end, BRAILLED))
-        print(f"ok: after {name} Orca said: {said}; its braille line showed: {brailled} "
-              f"(the key was sent {took} before it was said)")
+        print(f"ok: after {name} Orca said: {said}; its braille line showed: {brailled or 'nothing'} ({took})")
 
     heard = [m.group(0) for _, text in transcript.spoken() for m in EXERCISE.finditer(text)]
     if heard != exercises:
