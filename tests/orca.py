@@ -249,13 +249,22 @@ def stop_orca(orca, env):
             orca.kill()
             orca.wait(10)
     # Orca started its speech server; it would end by itself a few seconds
-    # after Orca left, but the test ends it now.
+    # after Orca left, but the test ends it now, and waits until it has, as it
+    # clears away its files in the test's folders on its way out.
     pid_file = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "pid", "speech-dispatcher.pid")
     try:
         with open(pid_file) as f:
-            os.kill(int(f.read().strip()), signal.SIGTERM)
+            server = int(f.read().strip())
+        os.kill(server, signal.SIGTERM)
     except (OSError, ValueError):
-        pass
+        return
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        try:
+            os.kill(server, 0)
+        except OSError:
+            return
+        time.sleep(0.1)
 
 
 def run(process, closer, transcript, braille):
