@@ -146,9 +146,12 @@ void TForm1::BtStartClick()
             w->show();
         ui->Edit2->show();
         ui->BtStop->show();
-        ui->BtStart->hide();
+        // The answer box takes the focus before the button that has it goes:
+        // hiding a focused control hands the focus on to the next one, and a
+        // screen reader would say that one in passing.
         ui->Edit1->show();
         ui->Edit1->setFocus();
+        ui->BtStart->hide();
         get_bild_nr();
         ui->Edit1->setText(QStringLiteral("?"));
         ui->Edit1->setFocus();
@@ -170,8 +173,10 @@ void TForm1::BtStopClick()
         for (QWidget *w : { ui->Label1, ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6 })
             w->hide();
         ui->Edit2->hide();
-        ui->BtStop->hide();
+        // The answer box goes first, so that the focus leaves "Stop" straight
+        // for "Start" and passes no other control on its way.
         ui->Edit1->hide();
+        ui->BtStop->hide();
         ui->RadioGroup1->show();
         ui->Image1->show();
         ui->Image2->hide();
@@ -219,23 +224,24 @@ void TForm1::Eingabe_zahl()
     ui->Edit2->setText(QString::number(richtige));
     if (istZwischenziel(richtige)) {
         bild_laden(ui->Image1, Bildkatalog::pfad(Bildkatalog::belohnungsBild(richtige)));
-        ui->Edit1->hide();
         ui->BtStart->setText(QStringLiteral("Weiter"));
-        ui->BtStart->setAccessibleDescription(
-            QStringLiteral("%1 Richtige! Weiter geht es mit der nächsten Aufgabe.").arg(richtige));
         ui->BtStart->show();
+        // As at Start: the focus moves before the answer box that has it goes.
+        focusSaying(ui->BtStart,
+            QStringLiteral("%1 Richtige! Weiter geht es mit der nächsten Aufgabe.").arg(richtige));
+        ui->Edit1->hide();
         for (QWidget *w : { ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6 })
             w->hide();
         ui->Image1->show();
         ui->Image2->hide();
-        ui->BtStart->setFocus();
     } else if (richtige == ziel) {
         bild_laden(ui->Image1, Bildkatalog::pfad(Bildkatalog::belohnungsBild(ziel)));
         ui->BtStart->setText(QStringLiteral("Start"));
-        ui->BtStart->setAccessibleDescription(QStringLiteral(
-            "%1 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal.")
-                                                  .arg(ziel));
         ui->BtStart->show();
+        focusSaying(ui->BtStart,
+            QStringLiteral(
+                "%1 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal.")
+                .arg(ziel));
         ui->BtStop->hide();
         for (QWidget *w : { ui->Lb3, ui->Lb4, ui->Lb5, ui->Lb6, ui->Label1 })
             w->hide();
@@ -244,7 +250,6 @@ void TForm1::Eingabe_zahl()
         richtige = 0;
         ui->Image1->show();
         ui->Image2->hide();
-        ui->BtStart->setFocus();
     } else {
         get_bild_nr();
         Zahlen_Anzeigen();

@@ -109,12 +109,17 @@ def run(process, closer):
     desktop = pyatspi.Registry.getDesktop(0)
     heard = []
 
+    announced = []
+
     def listen(event):
         if event.source is not None:
             heard.append((event.type, event.source.getRoleName(), event.source.name))
+        if event.type.startswith("object:announcement") and isinstance(event.any_data, str):
+            announced.append(event.any_data)
 
     pyatspi.Registry.registerEventListener(
-        listen, "object:property-change:accessible-description", "object:property-change:accessible-name")
+        listen, "object:property-change:accessible-description", "object:property-change:accessible-name",
+        "object:announcement")
 
     def application():
         for app in desktop:
@@ -231,6 +236,7 @@ def run(process, closer):
     print("ok: 'Schließen' closed the dialog and the answer box has the focus again")
 
     for right in range(4, 6):
+        announced.clear()
         subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table)], check=True)
         subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
         wait_for(f"the count {right}", lambda: text_of(count) == str(right))
@@ -244,12 +250,19 @@ def run(process, closer):
         return None
 
     weiter = wait_for("the focus on 'Weiter'", weiter_focused)
-    if weiter.description != "5 Richtige! Weiter geht es mit der nächsten Aufgabe.":
-        fail(f"'Weiter' says '{weiter.description}'")
+    # Its description says the reward, or (Qt 6.8) an announcement does, not both.
+    reward = "5 Richtige! Weiter geht es mit der nächsten Aufgabe."
+    if weiter.description:
+        said = [weiter.description] + [text for text in announced if text == reward]
+    else:
+        said = wait_for("the reward announced", lambda: announced)
+    if said != [reward]:
+        fail(f"'Weiter' says {said} with its description and announcements")
     images = [n.name for n in walk(window) if n.getRole() == pyatspi.ROLE_IMAGE and showing(n)]
     if images != ["5 Richtige: Super!"]:
         fail(f"the reward screen shows pictures named {images}")
-    print(f"ok: the fifth right answer focused 'Weiter', which says '{weiter.description}', "
+    print(f"ok: the fifth right answer focused 'Weiter', which says '{reward}' "
+          f"{'in its description' if weiter.description else 'in an announcement'}, "
           f"beside the picture '{images[0]}'")
 
     subprocess.run([closer, wid], check=True, timeout=20)

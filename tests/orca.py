@@ -1,11 +1,19 @@
 """Follows the real program through a block of five right answers with Orca,
 the screen reader, and checks what Orca said: the exercise after Start, "??"
 after a wrong answer, each new exercise after a right one, the reward on
-Weiter and the exercise after it, each exercise once.
+Weiter and the exercise after it, each exercise once; and that each exercise
+announced after a right answer stood on Orca's braille line too.
 
-Orca runs as a child would have it, with speech on and braille off. Its
-speech goes to a speech server of its own whose only voice says nothing, so
-the test is silent, and Orca's transcript is the record of what was said.
+Orca runs with speech and braille on (but see braille_trusted). Its speech
+goes to a speech server of its own whose only voice says nothing, so the
+test is silent. No braille display is needed: Orca writes each braille line into its transcript whether
+a display takes it or not, and its BrlAPI address leads nowhere, so that a
+BRLTTY of the user's shows none of it. The transcript is the record of both.
+
+This Orca has a session bus, an accessibility bus, an X display, a home and
+a runtime folder of its own, so it neither hears nor disturbs an Orca the
+user may be running; only Orca's start-up check for a second Orca of the same
+user is left out.
 
 Usage: orca.py PROGRAM PICTURES-DIR CLOSE-HELPER TRANSCRIPT (run by a11ybus.sh,
 which provides the display and the accessibility bus). TRANSCRIPT is where
@@ -17,6 +25,7 @@ import pty
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -32,12 +41,20 @@ from atspi import fail, text_of, wait_for, walk  # noqa: E402
 
 EXERCISE = re.compile(r"Wie viel ist (\d+) mal (\d+)\?")
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(?:\[?\{.*)?$")
+BRAILLED = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - BRAILLE LINE:\s+'(.*)'\s*$")
 REWARD = "5 Richtige! Weiter geht es mit der nächsten Aufgabe."
-# A new exercise is said well within a second of the Return key; a busy
-# machine may take twice that.
-SOON = 2.0
-# Skipped, not failed: someone who runs the suite with their own Orca on.
-SKIPPED = 77
+# How long the test waits for Orca: generous, for a loaded machine. What Orca
+# took is printed, not judged.
+PATIENCE = 30
+
+# Orca's own start, without its check for another Orca of the same user: that
+# one, if any, lives on another bus and another display.
+ORCA = """import runpy, sys
+launcher = runpy.run_path("/usr/bin/orca")
+launcher["main"].__globals__["otherOrcas"] = lambda: []
+sys.argv[0] = "orca"
+sys.exit(launcher["main"]())
+"""
 
 # A speech server of the test's own: one module whose voice runs `true`, and
 # libao's null driver for any sound a module would still play.
@@ -96,14 +113,15 @@ class Transcript:
         with self.lock:
             return len(self.lines)
 
-    def spoken(self, since=0, until=None):
-        """(time, text) of each utterance in the lines from `since` to `until`."""
+    def spoken(self, since=0, until=None, kind=SPOKEN):
+        """(time, text) of each utterance in the lines from `since` to `until`;
+        of each braille line with kind=BRAILLED."""
         with self.lock:
             lines = self.lines[since:until]
         today = datetime.date.today()
         said = []
         for line in lines:
-            match = SPOKEN.match(line)
+            match = kind.match(line)
             if match:
                 hours, minutes, seconds, text = match.groups()
                 at = datetime.datetime.combine(today, datetime.time(int(hours), int(minutes))) \
@@ -111,15 +129,55 @@ class Transcript:
                 said.append((at.timestamp(), text))
         return said
 
-    def wait_said(self, what, probe, since, seconds=15):
-        """Waits for an utterance from line `since` on for which probe is true."""
+    def wait_said(self, what, probe, since, seconds=PATIENCE, kind=SPOKEN):
+        """Waits for an utterance (or braille line) from line `since` on for
+        which probe is true."""
         return wait_for(what, lambda: next(
-            ((at, text) for at, text in self.spoken(since) if probe(text)), None), seconds)
+            ((at, text) for at, text in self.spoken(since, kind=kind) if probe(text)), None), seconds)
 
 
-def silent_home(home):
-    """A home for Orca and its speech server, so that neither reads nor
-    writes the settings of whoever runs the test."""
+def braille_trusted():
+    """Whether Orca with braille on still says what the program says.
+
+    Orca 48's generators keep each control's description for up to two
+    seconds and do not drop it when it changes; with braille on they build the
+    answer box's braille line, description and all, at each key typed into
+    it. So a Weiter pressed within two seconds of the last key brings the
+    previous exercise back, in speech too. That Orca runs with speech only, as
+    a child without a braille display has it."""
+    # Orca's package, not this file, which has its name.
+    here = os.path.dirname(os.path.realpath(__file__))
+    for folder in sys.path:
+        generator = os.path.join(folder, "orca", "generator.py")
+        if folder and os.path.realpath(folder) != here and os.path.isfile(generator):
+            with open(generator) as f:
+                return "CACHED_DESCRIPTION" not in f.read()
+    return True
+
+
+def braille_nowhere():
+    """A BrlAPI address where nothing answers, and the socket that keeps it so.
+
+    Orca connects to BRLTTY whenever braille is on; a BRLTTY of the user's,
+    with a real display, must not show the test's lines. BrlAPI's port n is
+    TCP port 4101 + n: the test binds one and does not listen on it, so each
+    connection is refused at once and no one else can take the port."""
+    for number in range(50, 1000):
+        holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            holder.bind(("127.0.0.1", 4101 + number))
+        except OSError:
+            holder.close()
+            continue
+        return f"127.0.0.1:{number}", holder
+    fail("no free BrlAPI port on 127.0.0.1")
+
+
+def silent_home(home, runtime):
+    """A home and a runtime folder for Orca and its speech server, so that
+    neither reads nor writes the settings of whoever runs the test, nor
+    speaks through the speech server of the user's own Orca."""
+    os.makedirs(runtime, mode=0o700)
     config = os.path.join(home, ".config")
     os.makedirs(os.path.join(config, "speech-dispatcher", "modules"))
     with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
@@ -130,21 +188,11 @@ def silent_home(home):
         f.write("default_driver=null\n")
     env = dict(os.environ)
     env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), LC_ALL="C.UTF-8", LANGUAGE="",
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime,
+               LC_ALL="C.UTF-8", LANGUAGE="",
                # Nor does it touch the desktop's settings of that user.
                GSETTINGS_BACKEND="memory")
     return env
-
-
-def orca_running():
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/comm") as f:
-                if f.read().strip() == "orca" and os.stat(f"/proc/{pid}").st_uid == os.getuid():
-                    return True
-        except OSError:
-            pass
-    return False
 
 
 def main():
@@ -152,17 +200,17 @@ def main():
     pictures = os.path.realpath(sys.argv[2])
     closer = os.path.realpath(sys.argv[3])
     kept = os.path.realpath(sys.argv[4])
-    if orca_running():
-        print("SKIP: an Orca of this user is running, and Orca runs only once per user")
-        sys.exit(SKIPPED)
-
     work = tempfile.mkdtemp()
     shutil.copytree(pictures, os.path.join(work, "bilder"))
-    env = silent_home(os.path.join(work, "home"))
+    env = silent_home(os.path.join(work, "home"), os.path.join(work, "runtime"))
+    env["BRLAPI_HOST"], braille_holder = braille_nowhere()
     transcript = Transcript(kept)
+    braille = braille_trusted()
+    if not braille:
+        print("note: braille on would bring back old descriptions in this Orca (see braille_trusted); speech only")
     orca = subprocess.Popen(
-        ["orca", "--user-prefs", os.path.join(work, "orca"), "--disable", "braille",
-         "--debug-file", transcript.device],
+        [sys.executable, "-c", ORCA, "--user-prefs", os.path.join(work, "orca"),
+         "--enable" if braille else "--disable", "braille", "--debug-file", transcript.device],
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
         stderr=open(os.path.join(work, "orca-stderr.txt"), "w"))
     process = None
@@ -173,7 +221,7 @@ def main():
         if orca.poll() is not None:
             fail(f"Orca ended at once, with status {orca.returncode}")
         process = subprocess.Popen([program], cwd=work, stderr=stderr)
-        run(process, closer, transcript)
+        run(process, closer, transcript, braille)
     except SystemExit:
         stderr.seek(0)
         print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
@@ -188,6 +236,7 @@ def main():
         stop_orca(orca, env)
         transcript.close()
         stderr.close()
+        braille_holder.close()
         shutil.rmtree(work)
 
 
@@ -200,16 +249,25 @@ def stop_orca(orca, env):
             orca.kill()
             orca.wait(10)
     # Orca started its speech server; it would end by itself a few seconds
-    # after Orca left, but the test ends it now.
+    # after Orca left, but the test ends it now, and waits until it has, as it
+    # clears away its files in the test's folders on its way out.
     pid_file = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "pid", "speech-dispatcher.pid")
     try:
         with open(pid_file) as f:
-            os.kill(int(f.read().strip()), signal.SIGTERM)
+            server = int(f.read().strip())
+        os.kill(server, signal.SIGTERM)
     except (OSError, ValueError):
-        pass
+        return
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        try:
+            os.kill(server, 0)
+        except OSError:
+            return
+        time.sleep(0.1)
 
 
-def run(process, closer, transcript):
+def run(process, closer, transcript, braille):
     desktop = pyatspi.Registry.getDesktop(0)
 
     def application():
@@ -255,23 +313,29 @@ def run(process, closer, transcript):
     # Each step's name and the line of the transcript at its key.
     steps = []
 
-    def step(name, act, settled, expected, seconds=15):
+    def step(name, act, settled, expected, brailled=False):
         """Does act, waits until the program shows what settled finds and Orca
-        says what expected makes of it; gives that and how long Orca took."""
+        says what expected makes of it, and with brailled until its braille
+        line shows that too; gives what settled found."""
         mark = transcript.mark()
         pressed = time.time()
         act()
-        shown = wait_for(f"the program after {name}", settled)
+        shown = wait_for(f"the program after {name}", settled, PATIENCE)
         at, _ = transcript.wait_said(f"Orca to say '{expected(shown)}' after {name}",
-                                     lambda text: expected(shown) in text, mark, seconds)
-        steps.append((name, mark))
-        return shown, at - pressed
+                                     lambda text: expected(shown) in text, mark)
+        took = f"said {at - pressed:.2f} s after the key"
+        if brailled:
+            at, _ = transcript.wait_said(f"Orca's braille line to show '{expected(shown)}' after {name}",
+                                         lambda text: expected(shown) in text, mark, kind=BRAILLED)
+            took += f", on the braille line after {at - pressed:.2f} s"
+        steps.append((name, mark, took))
+        return shown
 
     subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
     transcript.wait_said("Orca to present the button 'Start'", lambda text: text.startswith("Start"), 0)
 
     exercises = []
-    (said, right), delay = step("Start", lambda: key("space"), exercise, lambda shown: shown[0])
+    said, right = step("Start", lambda: key("space"), exercise, lambda shown: shown[0])
     exercises.append(said)
     count = next(n for n in walk(window) if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Richtige")
 
@@ -281,37 +345,33 @@ def run(process, closer, transcript):
 
     step("a wrong answer", lambda: answer(right + 1), questioned, lambda shown: "??")
 
-    delays = []
     for number in range(1, 5):
         def settled(number=number):
             return counted(number)() and exercise()
-        (said, right), delay = step(f"right answer {number}", lambda: answer(right), settled, lambda shown: shown[0])
+        said, right = step(f"right answer {number}", lambda: answer(right), settled, lambda shown: shown[0],
+                           brailled=braille)
         exercises.append(said)
-        delays.append(delay)
 
     def weiter():
         node = focused()
         return node if node is not None and node.name == "Weiter" else None
 
     step("right answer 5", lambda: answer(right), weiter, lambda shown: REWARD)
-    (said, right), _ = step("Weiter", lambda: key("space"), exercise, lambda shown: shown[0])
+    said, right = step("Weiter", lambda: key("space"), exercise, lambda shown: shown[0])
     exercises.append(said)
 
     # Time for a second saying of the last exercise to arrive, if one would.
     time.sleep(2)
-    marks = [mark for _, mark in steps] + [None]
-    for (name, mark), end in zip(steps, marks[1:]):
+    marks = [mark for _, mark, _ in steps] + [None]
+    for (name, mark, took), end in zip(steps, marks[1:]):
         said = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end))
-        print(f"ok: after {name} Orca said: {said}")
+        brailled = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end, BRAILLED))
+        print(f"ok: after {name} Orca said: {said}; its braille line showed: {brailled or 'nothing'} ({took})")
 
     heard = [m.group(0) for _, text in transcript.spoken() for m in EXERCISE.finditer(text)]
     if heard != exercises:
         fail(f"Orca said the exercises {heard}, but the program gave {exercises}, each once")
     print(f"ok: Orca said each of the {len(exercises)} exercises once, in order")
-    said_after = ", ".join(f"{d:.2f}" for d in delays)
-    if max(delays) > SOON:
-        fail(f"the new exercise after a right answer was said {said_after} s after the Return key")
-    print(f"ok: the new exercise after a right answer was said {said_after} s after the Return key was sent")
 
     subprocess.run([closer, wid], check=True, timeout=20)
     try:

@@ -18,6 +18,10 @@ using namespace UnitMainQuorbel;
 
 namespace {
 
+// At a reward the focused button says what was reached: in its description
+// before Qt 6.8, in an announcement on 6.8 (see focusSaying).
+constexpr bool rewardAnnounced = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
 QAccessibleInterface *accessible(QObject *object)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
@@ -75,6 +79,57 @@ void record(QAccessibleEvent *event)
     recorded << object->objectName() + u' ' + what;
 }
 
+// What screen readers are told to say at once: the text of each
+// announcement, and what is wrong with the place of the object that makes it.
+QStringList announced;
+QStringList misplaced;
+
+// Qt 6.8 sends an announcement. Before it, a notification comes into view,
+// and the label inside it holds the text, where Orca looks for it for speech
+// and braille alike.
+QString announcementText(QAccessibleEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        return static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+#else
+    QAccessibleInterface *iface = event->accessibleInterface();
+    if (event->type() == QAccessible::ObjectShow && iface && iface->role() == QAccessible::Notification)
+        return iface->childCount() == 1 ? iface->child(0)->text(QAccessible::Name)
+                                        : QStringLiteral("(no label)");
+#endif
+    return {};
+}
+
+// A screen reader finds an object by walking down from the application, and
+// presents it only when it shows.
+QString placeOf(QAccessibleInterface *iface)
+{
+    for (QAccessibleInterface *node = iface; node->role() != QAccessible::Application;) {
+        const QString what = QString::number(int(node->role()), 16);
+        if (node->state().invisible)
+            return QStringLiteral("role 0x%1 is invisible").arg(what);
+        QAccessibleInterface *parent = node->parent();
+        if (!parent)
+            return QStringLiteral("role 0x%1 has no parent").arg(what);
+        const int index = parent->indexOfChild(node);
+        if (index < 0 || parent->child(index) != node)
+            return QStringLiteral("role 0x%1 is not among its parent's children").arg(what);
+        node = parent;
+    }
+    return {};
+}
+
+void recordAnnouncement(QAccessibleEvent *event)
+{
+    const QString text = announcementText(event);
+    if (text.isEmpty())
+        return;
+    announced << text;
+    if (const QString wrong = placeOf(event->accessibleInterface()); !wrong.isEmpty())
+        misplaced << text + QStringLiteral(": ") + wrong;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -98,6 +153,9 @@ private slots:
 
     void changeEvents_data();
     void changeEvents();
+
+    void announcements_data();
+    void announcements();
 };
 
 void TestAccessibility::init()
@@ -209,8 +267,10 @@ void TestAccessibility::screens_data()
     row(Screen::Exercise, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 
     row(Screen::Reward, "Image1") << R::Graphic << "5 Richtige: Super!" << empty << empty << none << none;
-    row(Screen::Reward, "BtStart") << R::Button << "Weiter"
-                                   << "5 Richtige! Weiter geht es mit der nächsten Aufgabe." << empty
+    const QString reward = QStringLiteral("5 Richtige! Weiter geht es mit der nächsten Aufgabe.");
+    const QString finalReward = QStringLiteral(
+        "25 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal.");
+    row(Screen::Reward, "BtStart") << R::Button << "Weiter" << (rewardAnnounced ? empty : reward) << empty
                                    << QStringList { "focused" } << button;
     row(Screen::Reward, "Edit2") << R::EditableText << "Richtige" << empty << "5"
                                  << QStringList { "readOnly" } << focusable;
@@ -218,10 +278,8 @@ void TestAccessibility::screens_data()
     row(Screen::Reward, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 
     row(Screen::Final, "Image1") << R::Graphic << "25 Richtige: Geschafft!" << empty << empty << none << none;
-    row(Screen::Final, "BtStart")
-        << R::Button << "Start"
-        << "25 Richtige! Die Runde ist geschafft. Start beginnt die gleiche Reihe noch einmal." << empty
-        << QStringList { "focused" } << button;
+    row(Screen::Final, "BtStart") << R::Button << "Start" << (rewardAnnounced ? empty : finalReward) << empty
+                                  << QStringList { "focused" } << button;
     row(Screen::Final, "Label3") << R::Link << footer << footerHelp << empty << none << press;
 }
 
@@ -273,7 +331,7 @@ void TestAccessibility::stopForgetsReward()
 {
     Drill drill;
     reach(drill, Screen::Reward);
-    QVERIFY(!accessible(drill.start)->text(QAccessible::Description).isEmpty());
+    QCOMPARE(accessible(drill.start)->text(QAccessible::Description).isEmpty(), rewardAnnounced);
     drill.clickStop();
     VERIFY_SCREEN(drill, Screen::Start);
     QCOMPARE(accessible(drill.start)->text(QAccessible::Name), QStringLiteral("Start"));
@@ -399,8 +457,9 @@ void TestAccessibility::errorBoxIsAlert()
 }
 
 // Each step of the drill against the change events it must send, and those it
-// must not. This needs a platform that passes events on: the offscreen one
-// drops them all, so a11ybus.sh runs this under an accessibility bus.
+// must not. This and the announcements need a platform that passes events on:
+// the offscreen one drops them all, so a11ybus.sh runs these under an
+// accessibility bus.
 void TestAccessibility::changeEvents_data()
 {
     QTest::addColumn<Screen>("from");
@@ -422,12 +481,11 @@ void TestAccessibility::changeEvents_data()
                                          "Edit1 DescriptionChanged Wie viel ist {f} mal {r}?",
                                          "Image2 NameChanged {picture}", "Edit1 TextChanged ?" }
                                   << QStringList {};
+    QStringList fifth { "Edit2 TextChanged 5", "Image1 NameChanged 5 Richtige: Super!", "BtStart Focus" };
+    if (!rewardAnnounced)
+        fifth << "BtStart DescriptionChanged 5 Richtige! Weiter geht es mit der nächsten Aufgabe.";
     QTest::newRow("fifth right answer")
-        << Screen::Exercise << "five"
-        << QStringList { "Edit2 TextChanged 5", "Image1 NameChanged 5 Richtige: Super!",
-               "BtStart DescriptionChanged 5 Richtige! Weiter geht es mit der nächsten Aufgabe.",
-               "BtStart Focus" }
-        << QStringList { "Edit1 DescriptionChanged" };
+        << Screen::Exercise << "five" << fifth << QStringList { "Edit1 DescriptionChanged" };
     QTest::newRow("missing exercise picture")
         << Screen::Exercise << "right, pictures gone"
         << QStringList { "Edit1 DescriptionChanged Wie viel ist {f} mal {r}?" }
@@ -477,6 +535,76 @@ void TestAccessibility::changeEvents()
     for (const QString &event : unexpected)
         for (const QString &seen : recorded)
             QVERIFY2(!seen.startsWith(event), qPrintable(event + QStringLiteral(" in:\n") + all));
+}
+
+// What is announced at each step, once each. A screen reader also reads by
+// itself what the focused control says: since Qt 6.8 it hears a new
+// description of the focused control, before it the new text of the focused
+// box, and neither must be announced as well. Before Qt 6.8 the reward is
+// the focused button's description; on 6.8 it is announced. {f} and {r} are
+// the exercise after the step.
+void TestAccessibility::announcements_data()
+{
+    QTest::addColumn<Screen>("from");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("expected");
+
+    const bool descriptionsRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+    const QStringList exercise { QStringLiteral("Wie viel ist {f} mal {r}?") };
+    const QStringList none;
+    QTest::newRow("start") << Screen::Start << "start" << none;
+    QTest::newRow("wrong answer") << Screen::Exercise << "wrong"
+                                  << (descriptionsRead ? QStringList { QStringLiteral("??") } : none);
+    QTest::newRow("right answer") << Screen::Exercise << "right" << (descriptionsRead ? none : exercise);
+    QTest::newRow("fifth right answer")
+        << Screen::Exercise << "five"
+        << (rewardAnnounced
+                   ? QStringList { QStringLiteral("5 Richtige! Weiter geht es mit der nächsten Aufgabe.") }
+                   : none);
+    QTest::newRow("Weiter") << Screen::Reward << "start" << none;
+}
+
+void TestAccessibility::announcements()
+{
+    QFETCH(Screen, from);
+    QFETCH(QString, step);
+    QFETCH(QStringList, expected);
+
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("the offscreen platform passes no accessibility events on; a11ybus.sh runs this");
+    QTRY_VERIFY2(QAccessible::isActive(), "no accessibility bus: run this under a11ybus.sh");
+
+    // A draw where no exercise follows itself: the same one again would not
+    // change the description.
+    zufall_festlegen(7);
+    Drill drill;
+    reach(drill, from);
+    if (step == QLatin1String("five"))
+        for (int count = 1; count < 5; ++count)
+            drill.answer(drill.rightAnswer());
+    const int factorBefore = bild_nr;
+
+    announced.clear();
+    misplaced.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordAnnouncement);
+    if (step == QLatin1String("start"))
+        QTest::keyClick(drill.start, Qt::Key_Space);
+    else if (step == QLatin1String("wrong"))
+        drill.answer(drill.wrongAnswer());
+    else
+        drill.answer(drill.rightAnswer());
+    // The announcer may hear what the focus brought once the handler is done.
+    QCoreApplication::processEvents();
+    QAccessible::installUpdateHandler(previous);
+
+    if (step == QLatin1String("right"))
+        QVERIFY2(
+            bild_nr != factorBefore, "the draw gave the same exercise twice; choose another start value");
+    for (QString &text : expected)
+        text.replace(QLatin1String("{f}"), QString::number(bild_nr))
+            .replace(QLatin1String("{r}"), QString::number(reihe));
+    QCOMPARE(announced, expected);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u'\n')));
 }
 
 QUORBEL_TEST_MAIN(TestAccessibility)

@@ -1,3 +1,6 @@
+// The one place where the Qt releases differ for screen readers: Qt 6.8's
+// announcement event, or the notification that stands in for it before.
+
 #include "Announcer.h"
 
 #include <QAccessible>
@@ -7,8 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 
-// Qt 6.8 has announcements for screen readers; before it, a notification
-// stands in for them.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 
 // The screen readers of this time read out a new description of the focused
@@ -47,96 +48,116 @@ void announce(QWidget *speaker, const QString &text)
     QAccessible::updateAccessibility(&event);
 }
 
+// Orca 48 keeps the description it last read of a control for up to two
+// seconds, whatever the control says meanwhile, and reads that one when the
+// focus arrives: an empty one, or an old one. So the control that takes the
+// focus carries no description at all, and the text is announced once the
+// focus is there; a screen reader says the focus first.
+void focusSaying(QWidget *control, const QString &text)
+{
+    control->setAccessibleDescription(QString());
+    control->setFocus();
+    QAccessibleAnnouncementEvent event(control, text);
+    QAccessible::updateAccessibility(&event);
+}
+
 #else
 
 // Qt has no announcement yet. What Orca presents without a change of focus
-// is a notification that comes into view, and it leaves out the word
-// "notification" when that lies in a status bar. So the window gets both, as
-// objects that only screen readers see: nothing is drawn, nothing can take
-// the focus, and the window's own controls stay as they are.
+// is a notification that comes into view: it speaks the labels inside it and
+// shows them on the braille line, and it leaves out the word "notification"
+// when that lies in a status bar. So the window gets a status bar holding a
+// notification holding a label, as objects that only screen readers see:
+// nothing is drawn, nothing can take the focus, and the window's own controls
+// stay as they are.
 namespace {
 
-class StatusBar;
-
-class Notification : public QAccessibleObject {
+// One object of that chain: a role, the object above it and at most one
+// below. Each stands for a QObject of its own, whose lifetime it shares.
+class Unseen : public QAccessibleObject {
 public:
-    Notification(QObject *holder, StatusBar *bar)
+    Unseen(QObject *holder, QAccessible::Role role, QAccessibleInterface *above)
         : QAccessibleObject(holder)
-        , bar(bar)
+        , kind(role)
+        , above(above)
     {
     }
 
-    QAccessibleInterface *parent() const override;
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? said : QString(); }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override { return {}; }
-
-    QString said;
-
-private:
-    StatusBar *bar;
-};
-
-class StatusBar : public QAccessibleObject {
-public:
-    StatusBar(QObject *holder, QWidget *window)
-        : QAccessibleObject(holder)
-        , window(window)
-    {
-    }
-
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(window); }
-    int childCount() const override { return 1; }
-    QAccessibleInterface *child(int index) const override { return index == 0 ? notification : nullptr; }
+    QAccessibleInterface *parent() const override { return above; }
+    int childCount() const override { return below ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override { return index == 0 ? below : nullptr; }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child == notification ? 0 : -1;
+        return child && child == below ? 0 : -1;
     }
-    QString text(QAccessible::Text) const override { return {}; }
-    QAccessible::Role role() const override { return QAccessible::StatusBar; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? name : QString(); }
+    QAccessible::Role role() const override { return kind; }
+    // Shown, enabled and never focusable: a default state says all of that.
     QAccessible::State state() const override { return {}; }
 
-    Notification *notification = nullptr;
+    QString name;
+    Unseen *below = nullptr;
 
 private:
-    QWidget *window;
+    QAccessible::Role kind;
+    QAccessibleInterface *above;
 };
 
-QAccessibleInterface *Notification::parent() const
-{
-    return bar;
-}
+// The status bar stands for a widget, so that the window lists it among its
+// children as it lists every child widget; that widget is never shown.
+class StatusBar : public Unseen {
+public:
+    explicit StatusBar(QWidget *holder)
+        : Unseen(holder, QAccessible::StatusBar, nullptr)
+    {
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(object()->parent());
+    }
+};
 
 const QString holderName = QStringLiteral("screenReaderStatusBar");
 
-// The window's notification, made on the first announcement. The interfaces
-// belong to Qt's cache, which deletes them with the objects they stand for,
-// and so with the window.
-Notification *notificationOf(QWidget *window)
+// The label that says the window's announcements, made on the first one. The
+// interfaces belong to Qt's cache, which deletes them with the objects they
+// stand for, and so with the window.
+Unseen *labelOf(QWidget *window)
 {
-    if (QObject *holder = window->findChild<QObject *>(holderName, Qt::FindDirectChildrenOnly))
-        return static_cast<StatusBar *>(QAccessible::queryAccessibleInterface(holder))->notification;
-    auto *holder = new QObject(window);
+    if (auto *holder = window->findChild<QWidget *>(holderName, Qt::FindDirectChildrenOnly))
+        return static_cast<Unseen *>(QAccessible::queryAccessibleInterface(holder))->below->below;
+    auto *holder = new QWidget(window);
     holder->setObjectName(holderName);
-    auto *bar = new StatusBar(holder, window);
+    holder->setFocusPolicy(Qt::NoFocus);
+    holder->hide();
+    auto *bar = new StatusBar(holder);
     QAccessible::registerAccessibleInterface(bar);
-    bar->notification = new Notification(new QObject(holder), bar);
-    QAccessible::registerAccessibleInterface(bar->notification);
-    return bar->notification;
+    auto *notice = new QObject(holder);
+    bar->below = new Unseen(notice, QAccessible::Notification, bar);
+    QAccessible::registerAccessibleInterface(bar->below);
+    bar->below->below = new Unseen(new QObject(notice), QAccessible::StaticText, bar->below);
+    QAccessible::registerAccessibleInterface(bar->below->below);
+    return bar->below->below;
 }
 
-void send(Notification *notification, QAccessible::Event type)
+void send(QAccessibleInterface *iface, QAccessible::Event type)
 {
-    QAccessibleEvent event(notification, type);
+    QAccessibleEvent event(iface, type);
     QAccessible::updateAccessibility(&event);
 }
 
 } // namespace
 
 void installAnnouncer() { }
+
+// The screen readers of this time read a control's description as the focus
+// arrives, and read the one it has then.
+void focusSaying(QWidget *control, const QString &text)
+{
+    control->setAccessibleDescription(text);
+    control->setFocus();
+}
 
 void announce(QWidget *speaker, const QString &text)
 {
@@ -146,13 +167,13 @@ void announce(QWidget *speaker, const QString &text)
     // writes into the focused box; saying it once more would say it twice.
     if (auto *box = qobject_cast<QLineEdit *>(speaker); box && box->hasFocus() && box->text() == text)
         return;
-    Notification *notification = notificationOf(speaker->window());
-    notification->said = text;
+    Unseen *label = labelOf(speaker->window());
+    label->name = text;
     // A screen reader keeps the name it read last until it hears that the
     // name changed; then the notification leaves and comes back into view.
-    send(notification, QAccessible::NameChanged);
-    send(notification, QAccessible::ObjectHide);
-    send(notification, QAccessible::ObjectShow);
+    send(label, QAccessible::NameChanged);
+    send(label->parent(), QAccessible::ObjectHide);
+    send(label->parent(), QAccessible::ObjectShow);
 }
 
 #endif

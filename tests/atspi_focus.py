@@ -1,0 +1,165 @@
+"""Follows the keyboard focus of the real program through AT-SPI, as a screen
+reader hears it: Start, a block of five right answers to the first reward,
+Weiter, the blocks up to the final reward, Start once more, Tab to "Stop" and
+Stop. A screen reader says each control the focus passes, so each key must
+move the focus once, straight to its control, or not at all.
+
+Usage: atspi_focus.py PROGRAM PICTURES-DIR CLOSE-HELPER (run by a11ybus.sh,
+which provides the display and the accessibility bus)."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import pyatspi
+
+# The helpers of the AT-SPI test, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+from atspi import EXERCISE, fail, find, text_of, wait_for, walk  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
+
+ANSWER = ("Antwort", pyatspi.ROLE_TEXT)
+STOP = ("Stop", pyatspi.ROLE_PUSH_BUTTON)
+
+
+def button(name):
+    return (name, pyatspi.ROLE_PUSH_BUTTON)
+
+
+def main():
+    program = os.path.realpath(sys.argv[1])
+    pictures = os.path.realpath(sys.argv[2])
+    closer = os.path.realpath(sys.argv[3])
+    work = tempfile.mkdtemp()
+    shutil.copytree(pictures, os.path.join(work, "bilder"))
+    with open(os.path.join(work, "stderr.txt"), "w+") as stderr:
+        process = subprocess.Popen([program], cwd=work, stderr=stderr)
+        try:
+            run(process, closer)
+        except SystemExit:
+            stderr.seek(0)
+            print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
+            raise
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait(10)
+            shutil.rmtree(work)
+
+
+def dispatch():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def run(process, closer):
+    desktop = pyatspi.Registry.getDesktop(0)
+    moves = []
+
+    def listen(event):
+        if event.detail1 and event.source is not None:
+            moves.append((event.source.name, event.source.getRole(), event.source.getRoleName()))
+
+    pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused")
+
+    def application():
+        for app in desktop:
+            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
+                return app
+        return None
+
+    app = wait_for("the program on the accessibility bus", application)
+    # What the test reads comes from the program, not from libatspi's cache,
+    # which hears of changes only through events the test does not listen to.
+    app.set_cache_mask(Atspi.Cache.NONE)
+    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
+    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
+                         capture_output=True, text=True, timeout=20).stdout.split()
+    if not wid:
+        fail("no X window titled ' Quorbel'")
+    wid = wid[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
+
+    def focused():
+        for node in walk(window):
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                return node
+        return None
+
+    def focused_is(control):
+        node = focused()
+        return node is not None and (node.name, node.getRole()) == control
+
+    wait_for("the focus on 'Start'", lambda: focused_is(button("Start")))
+
+    def key(*keys):
+        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True, timeout=20)
+
+    def answer(number):
+        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=20)
+        key("Return")
+
+    def exercise():
+        """The product the focused answer box asks for, once it asks."""
+        node = focused()
+        if node is None or node.name != "Antwort" or text_of(node) != "?":
+            return None
+        match = EXERCISE.match(node.description)
+        return int(match.group(1)) * int(match.group(2)) if match else None
+
+    def step(name, act, settled, expected):
+        """Does act, waits until settled, and checks that the focus moved as
+        expected says: once, to that control, or not at all."""
+        mark = len(moves)
+        act()
+        wait_for(f"the program after {name}", settled)
+        # The program has handled the key once it answers; what it sent on the
+        # way is then in the queue, ahead of that answer.
+        window.getState()
+        dispatch()
+        seen = moves[mark:]
+        if [(n, role) for n, role, _ in seen] != ([expected] if expected else []):
+            went = ", then ".join(f"'{n}' ({role_name})" for n, _, role_name in seen) or "nowhere"
+            fail(f"after {name} the focus went to {went}; it belongs "
+                 + (f"on '{expected[0]}', in one move" if expected else "where it was"))
+        print(f"ok: {name}: " + (f"the focus moved once, to '{expected[0]}'" if expected else "the focus stayed"))
+
+    step("Start", lambda: key("space"), exercise, ANSWER)
+    product = exercise()
+    count = find(window, pyatspi.ROLE_TEXT, "Richtige")
+    step("a wrong answer", lambda: answer(product + 1), lambda: text_of(focused()) == "??", None)
+
+    for right in range(1, 26):
+        reward = right % 5 == 0
+        after = button("Start") if right == 25 else button("Weiter") if reward else None
+
+        def settled(right=right, after=after):
+            if right < 25 and text_of(count) != str(right):
+                return False
+            return focused_is(after) if after else exercise()
+
+        step(f"right answer {right}", lambda: answer(product), settled, after)
+        if reward and right < 25:
+            step(f"Weiter after {right}", lambda: key("space"), exercise, ANSWER)
+        if right < 25:
+            product = exercise()
+
+    step("Start after the final reward", lambda: key("space"), exercise, ANSWER)
+    step("Tab", lambda: key("Tab"), lambda: focused_is(STOP), STOP)
+    step("Stop", lambda: key("space"), lambda: focused_is(button("Start")), button("Start"))
+
+    subprocess.run([closer, wid], check=True, timeout=20)
+    try:
+        status = process.wait(20)
+    except subprocess.TimeoutExpired:
+        fail("the program is still running 20 s after its window was closed")
+    if status != 0:
+        fail(f"the program ended with status {status}")
+    print("ok: closing the window ended the program with status 0")
+
+
+if __name__ == "__main__":
+    main()
