@@ -52,7 +52,7 @@ compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 qt_options=(-release -nomake examples -nomake tests -no-opengl -no-dbus -no-icu
     -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz
     -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent
-    -no-feature-xml)
+)
 qt_cmake_options=(-DFEATURE_tabletevent=OFF)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 key=$( { echo "$source_version $compiler_version"; printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}"; cat "$toolchain"; } \
