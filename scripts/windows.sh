@@ -51,8 +51,7 @@ compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 # events: Debian's source leaves out the tablet header they need.
 qt_options=(-release -nomake examples -nomake tests -no-opengl -no-dbus -no-icu
     -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz
-    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent
-)
+    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent)
 qt_cmake_options=(-DFEATURE_tabletevent=OFF)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 key=$( { echo "$source_version $compiler_version"; printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}"; cat "$toolchain"; } \
