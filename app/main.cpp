@@ -1,23 +1,9 @@
+#include "app/Display.h"
 #include "licence/UnitmainLizenz.h"
 #include "practice/UnitMainQuorbel.h"
 #include "widgets/Application.h"
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-bool haveDisplay()
-{
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
-        const char *value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 int main(int, char **argv)
 {

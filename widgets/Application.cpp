@@ -3,6 +3,7 @@
 #include "AccessibleWidgets.h"
 #include "Announcer.h"
 #include "ErrorBox.h"
+#include "ShippedFonts.h"
 
 #include <QFont>
 
@@ -26,6 +27,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void installFontSubstitutes()
 {
+    loadShippedFonts();
     // Liberation Sans has Arial's metrics, and MS Sans Serif is close enough to
     // it at these sizes. LA8 only draws the dot and the equals sign, in places
     // cut for a narrow face, so it takes the narrow cut.

@@ -14,5 +14,5 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Maps the design fonts that Linux lacks to metric-compatible ones.
+// Maps the design fonts, where the system lacks them, to metric-compatible ones.
 void installFontSubstitutes();

@@ -1,17 +1,14 @@
 #include "BitmapFile.h"
 
+#include "RegularFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 PictureError::PictureError(const QString &path, const QString &reason)
     : std::runtime_error(
@@ -26,49 +23,6 @@ QString PictureError::message() const
 
 namespace BitmapFile {
 namespace {
-
-    QString systemReason(int error)
-    {
-        switch (error) {
-        case ENOENT:
-            return QStringLiteral("die Datei ist nicht vorhanden");
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("kein Zugriff auf die Datei");
-        case ENOTDIR:
-            return QStringLiteral("ein Teil des Pfades ist kein Ordner");
-        case ELOOP:
-            return QStringLiteral("zu viele symbolische Verknüpfungen");
-        default:
-            return QString::fromLocal8Bit(std::strerror(error));
-        }
-    }
-
-    QString kindReason(mode_t mode)
-    {
-        if (S_ISDIR(mode))
-            return QStringLiteral("das ist ein Ordner, keine Datei");
-        return QStringLiteral("das ist keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät)");
-    }
-
-    class FileDescriptor {
-    public:
-        explicit FileDescriptor(int fd)
-            : m_fd(fd)
-        {
-        }
-        ~FileDescriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        FileDescriptor(const FileDescriptor &) = delete;
-        FileDescriptor &operator=(const FileDescriptor &) = delete;
-        int get() const { return m_fd; }
-
-    private:
-        int m_fd;
-    };
 
     quint16 u16(const QByteArray &b, qint64 at)
     {
@@ -310,34 +264,23 @@ namespace {
         return image;
     }
 
-    // Reads from the descriptor's position until `limit` bytes or the end of
-    // the file, whichever comes first.
-    QByteArray readUpTo(int fd, qint64 limit, const QString &path)
+    // Reads from the file's position until `limit` bytes or the end of the
+    // file, whichever comes first.
+    QByteArray readUpTo(QFile &file, qint64 limit, const QString &path)
     {
-        QByteArray bytes(qsizetype(limit), Qt::Uninitialized);
-        qint64 filled = 0;
-        while (filled < limit) {
-            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(limit - filled));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw PictureError(path, systemReason(errno));
-            }
-            if (got == 0)
-                break;
-            filled += got;
-        }
-        bytes.resize(filled);
+        QByteArray bytes = file.read(limit);
+        if (file.error() != QFileDevice::NoError)
+            throw PictureError(path, file.errorString());
         return bytes;
     }
 
-    // Reads from the descriptor's position to the end of the file, which may
-    // have grown since it was measured.
-    QByteArray readToEnd(int fd, qint64 expected, const QString &path)
+    // Reads from the file's position to its end, which may have grown since
+    // it was measured.
+    QByteArray readToEnd(QFile &file, qint64 expected, const QString &path)
     {
         QByteArray bytes;
         for (qint64 ask = expected + 1;; ask = bytes.size()) {
-            const QByteArray more = readUpTo(fd, ask, path);
+            const QByteArray more = readUpTo(file, ask, path);
             bytes += more;
             if (more.size() < ask)
                 return bytes;
@@ -357,46 +300,29 @@ QImage read(const QString &path)
     if (QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) != 0)
         throw PictureError(path, QStringLiteral("der Name endet nicht auf .bmp"));
 
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info { };
-    // Look before opening: opening a pipe or a device can block or have effects.
-    if (::stat(native.constData(), &info) != 0)
-        throw PictureError(path, systemReason(errno));
-    if (!S_ISREG(info.st_mode))
-        throw PictureError(path, kindReason(info.st_mode));
-
-    // O_NONBLOCK keeps a pipe swapped in after the look from blocking the open.
-    const FileDescriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0)
-        throw PictureError(path, systemReason(errno));
-    if (::fstat(file.get(), &info) != 0)
-        throw PictureError(path, systemReason(errno));
-    if (!S_ISREG(info.st_mode))
-        throw PictureError(path, kindReason(info.st_mode));
-    if (info.st_size > maxFileBytes)
+    QFile file;
+    if (!file.open(openRegularFile(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw PictureError(path, file.errorString());
+    const qint64 length = file.size();
+    if (length > maxFileBytes)
         throw PictureError(path, QStringLiteral("die Datei ist zu groß"));
-
-    const qint64 length = info.st_size;
     if (length <= headBytes)
-        return decode(readToEnd(file.get(), length, path), path);
+        return decode(readToEnd(file, length, path), path);
 
-    const QByteArray head = readUpTo(file.get(), headBytes, path);
+    const QByteArray head = readUpTo(file, headBytes, path);
     if (head.size() < headBytes) // cut since it was measured: judge what is left
         return decode(head, path);
     const Layout layout = checkHeader(head, length, path);
     if (layout.runLength())
-        return decode(head + readToEnd(file.get(), length - head.size(), path), path);
+        return decode(head + readToEnd(file, length - head.size(), path), path);
 
     // Qt reads the rows in turn and stops at a short read, leaving the rest of
     // the picture undefined; so a file cut while it is read must show in how
     // far Qt got.
-    if (::lseek(file.get(), 0, SEEK_SET) != 0)
-        throw PictureError(path, systemReason(errno));
-    QFile device;
-    if (!device.open(file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw PictureError(path, device.errorString());
-    QImage image = decodeWithQt(&device, layout, path);
-    if (device.pos() < layout.pixelEnd)
+    if (!file.seek(0))
+        throw PictureError(path, file.errorString());
+    QImage image = decodeWithQt(&file, layout, path);
+    if (file.pos() < layout.pixelEnd)
         throw PictureError(path, QStringLiteral("die Datei wurde beim Lesen gekürzt"));
     giveEveryIndexAColour(image);
     return image;

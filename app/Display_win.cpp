@@ -1,0 +1,7 @@
+#include "Display.h"
+
+// A Windows session always has its desktop.
+bool haveDisplay()
+{
+    return true;
+}
