@@ -84,7 +84,9 @@ def picture_name(factor, table):
     return f"{factor} {rows} mit je {table} Kugeln"
 
 
-def main():
+def run_program(run):
+    """Starts the program given on the command line (PROGRAM PICTURES CLOSER)
+    in a folder of its own with its pictures, and runs run(process, closer)."""
     program = os.path.realpath(sys.argv[1])
     pictures = os.path.realpath(sys.argv[2])
     closer = os.path.realpath(sys.argv[3])
@@ -103,6 +105,21 @@ def main():
                 process.kill()
             process.wait(10)
             shutil.rmtree(work)
+
+
+def close_window(process, closer, wid):
+    """Closes the window as a desktop does; the program must end, with status 0."""
+    subprocess.run([closer, wid], check=True, timeout=20)
+    try:
+        status = process.wait(20)
+    except subprocess.TimeoutExpired:
+        fail("the program is still running 20 s after its window was closed")
+    if status != 0:
+        fail(f"the program ended with status {status}")
+
+
+def main():
+    run_program(run)
 
 
 def run(process, closer):
@@ -265,13 +282,7 @@ def run(process, closer):
           f"{'in its description' if weiter.description else 'in an announcement'}, "
           f"beside the picture '{images[0]}'")
 
-    subprocess.run([closer, wid], check=True, timeout=20)
-    try:
-        status = process.wait(20)
-    except subprocess.TimeoutExpired:
-        fail("the program is still running 20 s after its window was closed")
-    if status != 0:
-        fail(f"the program ended with status {status}")
+    close_window(process, closer, wid)
     print("ok: closing the window ended the program with status 0")
 
 

@@ -7,17 +7,14 @@ move the focus once, straight to its control, or not at all.
 Usage: atspi_focus.py PROGRAM PICTURES-DIR CLOSE-HELPER (run by a11ybus.sh,
 which provides the display and the accessibility bus)."""
 
-import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 import pyatspi
 
 # The helpers of the AT-SPI test, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from atspi import EXERCISE, fail, find, text_of, wait_for, walk  # noqa: E402
+from atspi import EXERCISE, close_window, fail, find, run_program, text_of, wait_for, walk  # noqa: E402
 from gi.repository import Atspi, GLib  # noqa: E402
 
 ANSWER = ("Antwort", pyatspi.ROLE_TEXT)
@@ -29,24 +26,7 @@ def button(name):
 
 
 def main():
-    program = os.path.realpath(sys.argv[1])
-    pictures = os.path.realpath(sys.argv[2])
-    closer = os.path.realpath(sys.argv[3])
-    work = tempfile.mkdtemp()
-    shutil.copytree(pictures, os.path.join(work, "bilder"))
-    with open(os.path.join(work, "stderr.txt"), "w+") as stderr:
-        process = subprocess.Popen([program], cwd=work, stderr=stderr)
-        try:
-            run(process, closer)
-        except SystemExit:
-            stderr.seek(0)
-            print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
-            raise
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait(10)
-            shutil.rmtree(work)
+    run_program(run)
 
 
 def dispatch():
@@ -151,13 +131,7 @@ def run(process, closer):
     step("Tab", lambda: key("Tab"), lambda: focused_is(STOP), STOP)
     step("Stop", lambda: key("space"), lambda: focused_is(button("Start")), button("Start"))
 
-    subprocess.run([closer, wid], check=True, timeout=20)
-    try:
-        status = process.wait(20)
-    except subprocess.TimeoutExpired:
-        fail("the program is still running 20 s after its window was closed")
-    if status != 0:
-        fail(f"the program ended with status {status}")
+    close_window(process, closer, wid)
     print("ok: closing the window ended the program with status 0")
 
 

@@ -37,7 +37,7 @@ import pyatspi
 
 # The helpers of the AT-SPI test, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from atspi import fail, text_of, wait_for, walk  # noqa: E402
+from atspi import close_window, fail, text_of, wait_for, walk  # noqa: E402
 
 EXERCISE = re.compile(r"Wie viel ist (\d+) mal (\d+)\?")
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(?:\[?\{.*)?$")
@@ -373,13 +373,7 @@ def run(process, closer, transcript, braille):
         fail(f"Orca said the exercises {heard}, but the program gave {exercises}, each once")
     print(f"ok: Orca said each of the {len(exercises)} exercises once, in order")
 
-    subprocess.run([closer, wid], check=True, timeout=20)
-    try:
-        status = process.wait(20)
-    except subprocess.TimeoutExpired:
-        fail("the program is still running 20 s after its window was closed")
-    if status != 0:
-        fail(f"the program ended with status {status}")
+    close_window(process, closer, wid)
 
 
 if __name__ == "__main__":
