@@ -118,12 +118,39 @@ def close_window(process, closer, wid):
         fail(f"the program ended with status {status}")
 
 
+def program_on_bus(process, seconds=10, cached=False):
+    """The program's application on the accessibility bus and its window ' Quorbel'.
+    Uncached, what the test reads comes from the program, not from libatspi's
+    cache, which hears of changes only through events the test may not listen to."""
+    desktop = pyatspi.Registry.getDesktop(0)
+
+    def application():
+        for app in desktop:
+            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
+                return app
+        return None
+
+    app = wait_for("the program on the accessibility bus", application, seconds)
+    if not cached:
+        app.set_cache_mask(Atspi.Cache.NONE)
+    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
+    return app, window
+
+
+def x_window():
+    """The X window titled ' Quorbel', as xdotool finds it."""
+    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
+                         capture_output=True, text=True, timeout=20).stdout.split()
+    if not wid:
+        fail("no X window titled ' Quorbel'")
+    return wid[0]
+
+
 def main():
     run_program(run)
 
 
 def run(process, closer):
-    desktop = pyatspi.Registry.getDesktop(0)
     heard = []
 
     announced = []
@@ -138,15 +165,7 @@ def run(process, closer):
         listen, "object:property-change:accessible-description", "object:property-change:accessible-name",
         "object:announcement")
 
-    def application():
-        for app in desktop:
-            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
-                return app
-        return None
-
-    app = wait_for("the program on the accessibility bus", application)
-    app.set_cache_mask(Atspi.Cache.NONE)
-    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
+    app, window = program_on_bus(process)
     print("ok: the program is on the accessibility bus with its window ' Quorbel'")
 
     image = wait_for("the start picture", lambda: next(
@@ -155,11 +174,7 @@ def run(process, closer):
         fail(f"the start picture is named '{image.name}'")
     print(f"ok: the start picture is named '{image.name}'")
 
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
-                         capture_output=True, text=True, timeout=20).stdout.split()
-    if not wid:
-        fail("no X window titled ' Quorbel'")
-    wid = wid[0]
+    wid = x_window()
     subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
 
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "Start"))

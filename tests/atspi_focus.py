@@ -14,8 +14,9 @@ import pyatspi
 
 # The helpers of the AT-SPI test, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from atspi import EXERCISE, close_window, fail, find, run_program, text_of, wait_for, walk  # noqa: E402
-from gi.repository import Atspi, GLib  # noqa: E402
+from atspi import (EXERCISE, close_window, fail, find, program_on_bus, run_program, text_of,  # noqa: E402
+                   wait_for, walk, x_window)
+from gi.repository import GLib  # noqa: E402
 
 ANSWER = ("Antwort", pyatspi.ROLE_TEXT)
 STOP = ("Stop", pyatspi.ROLE_PUSH_BUTTON)
@@ -36,7 +37,6 @@ def dispatch():
 
 
 def run(process, closer):
-    desktop = pyatspi.Registry.getDesktop(0)
     moves = []
 
     def listen(event):
@@ -45,22 +45,8 @@ def run(process, closer):
 
     pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused")
 
-    def application():
-        for app in desktop:
-            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
-                return app
-        return None
-
-    app = wait_for("the program on the accessibility bus", application)
-    # What the test reads comes from the program, not from libatspi's cache,
-    # which hears of changes only through events the test does not listen to.
-    app.set_cache_mask(Atspi.Cache.NONE)
-    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
-                         capture_output=True, text=True, timeout=20).stdout.split()
-    if not wid:
-        fail("no X window titled ' Quorbel'")
-    wid = wid[0]
+    app, window = program_on_bus(process)
+    wid = x_window()
     subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
 
     def focused():

@@ -37,7 +37,7 @@ import pyatspi
 
 # The helpers of the AT-SPI test, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from atspi import close_window, fail, text_of, wait_for, walk  # noqa: E402
+from atspi import close_window, fail, program_on_bus, text_of, wait_for, walk, x_window  # noqa: E402
 
 EXERCISE = re.compile(r"Wie viel ist (\d+) mal (\d+)\?")
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(?:\[?\{.*)?$")
@@ -268,21 +268,9 @@ def stop_orca(orca, env):
 
 
 def run(process, closer, transcript, braille):
-    desktop = pyatspi.Registry.getDesktop(0)
 
-    def application():
-        for app in desktop:
-            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
-                return app
-        return None
-
-    app = wait_for("the program on the accessibility bus", application, 20)
-    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
-                         capture_output=True, text=True, timeout=20).stdout.split()
-    if not wid:
-        fail("no X window titled ' Quorbel'")
-    wid = wid[0]
+    app, window = program_on_bus(process, 20, cached=True)
+    wid = x_window()
 
     def focused():
         for node in walk(window):
