@@ -81,7 +81,19 @@ def run(process, closer):
         expected says: once, to that control, or not at all."""
         mark = len(moves)
         act()
-        wait_for(f"the program after {name}", settled)
+        try:
+            wait_for(f"the program after {name}", settled)
+        except SystemExit:
+            # What the program showed then, for the reader of the failure.
+            node = focused()
+            try:
+                held = text_of(node) if node is not None else None
+            except NotImplementedError:
+                held = None
+            print(f"  then: the focus on {node.name if node else None!r}, holding {held!r}, described "
+                  f"{node.description if node else None!r}; its moves {[n for n, _, _ in moves[mark:]]}",
+                  file=sys.stderr)
+            raise
         # The program has handled the key once it answers; what it sent on the
         # way is then in the queue, ahead of that answer.
         window.getState()
