@@ -76,6 +76,10 @@ def run(process, closer):
         match = EXERCISE.match(node.description)
         return int(match.group(1)) * int(match.group(2)) if match else None
 
+    def asks():
+        """Whether the focused answer box asks for a product; 0 is one too."""
+        return exercise() is not None
+
     def step(name, act, settled, expected):
         """Does act, waits until settled, and checks that the focus moved as
         expected says: once, to that control, or not at all."""
@@ -105,7 +109,7 @@ def run(process, closer):
                  + (f"on '{expected[0]}', in one move" if expected else "where it was"))
         print(f"ok: {name}: " + (f"the focus moved once, to '{expected[0]}'" if expected else "the focus stayed"))
 
-    step("Start", lambda: key("space"), exercise, ANSWER)
+    step("Start", lambda: key("space"), asks, ANSWER)
     product = exercise()
     count = find(window, pyatspi.ROLE_TEXT, "Richtige")
     step("a wrong answer", lambda: answer(product + 1), lambda: text_of(focused()) == "??", None)
@@ -117,15 +121,15 @@ def run(process, closer):
         def settled(right=right, after=after):
             if right < 25 and text_of(count) != str(right):
                 return False
-            return focused_is(after) if after else exercise()
+            return focused_is(after) if after else asks()
 
         step(f"right answer {right}", lambda: answer(product), settled, after)
         if reward and right < 25:
-            step(f"Weiter after {right}", lambda: key("space"), exercise, ANSWER)
+            step(f"Weiter after {right}", lambda: key("space"), asks, ANSWER)
         if right < 25:
             product = exercise()
 
-    step("Start after the final reward", lambda: key("space"), exercise, ANSWER)
+    step("Start after the final reward", lambda: key("space"), asks, ANSWER)
     step("Tab", lambda: key("Tab"), lambda: focused_is(STOP), STOP)
     step("Stop", lambda: key("space"), lambda: focused_is(button("Start")), button("Start"))
 
