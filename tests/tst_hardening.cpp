@@ -6,8 +6,7 @@
 
 #include <QElapsedTimer>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "FileTraps.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,22 +36,14 @@ QStringList filesFor(Role role)
 }
 
 // Puts a broken thing under a picture's name: bytes, or one of the file
-// system's traps ("directory", "named pipe", "dangling link").
+// system's traps.
 void spoil(PictureFolder &folder, const QString &name, const QString &trap, const QByteArray &bytes)
 {
-    const QByteArray path = QFile::encodeName(folder.file(name));
     folder.remove(name);
-    bool made = true;
     if (trap.isEmpty())
         folder.write(name, bytes);
-    else if (trap == "directory")
-        made = QDir().mkpath(folder.file(name));
-    else if (trap == "named pipe")
-        made = ::mkfifo(path.constData(), 0600) == 0;
-    else if (trap == "dangling link")
-        made = ::symlink("nirgendwo.bmp", path.constData()) == 0;
-    if (!made)
-        qFatal("cannot make the %s %s", qPrintable(trap), path.constData());
+    else if (!makeFileTrap(folder.file(name), trap))
+        qFatal("cannot make the %s %s", qPrintable(trap), qPrintable(folder.file(name)));
 }
 
 } // namespace
@@ -146,8 +137,8 @@ void TestHardening::brokenPicture_data()
     for (const auto &[role, roleName] : roles) {
         for (const BrokenBitmaps::Case &broken : BrokenBitmaps::cases())
             QTest::addRow("%s: %s", roleName, broken.name) << int(role) << QString() << broken.bytes;
-        for (const char *trap : { "directory", "named pipe", "dangling link" })
-            QTest::addRow("%s: %s", roleName, trap) << int(role) << QString::fromLatin1(trap) << QByteArray();
+        for (const FileTrap &trap : fileTraps())
+            QTest::addRow("%s: %s", roleName, qPrintable(trap.name)) << int(role) << trap.name << QByteArray();
     }
 }
 

@@ -1,7 +1,6 @@
 #include "DrillFixture.h"
 
-#include <malloc.h>
-#include <unistd.h>
+#include "ProcessMemory.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,18 +19,6 @@ constexpr bool sanitized = false;
 #else
 constexpr bool sanitized = false;
 #endif
-
-// Resident memory in bytes, after the allocator has handed back what it
-// keeps free, so that only memory still in use counts.
-qint64 residentBytes()
-{
-    malloc_trim(0);
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
-}
 
 } // namespace
 

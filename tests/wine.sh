@@ -1,0 +1,322 @@
+#!/usr/bin/env bash
+# The Windows program as a family or a school gets it, run under Wine in an X
+# server and a Wine prefix of its own, and worked through its real window with
+# xdotool, as a child at the screen would:
+#   zip ZIP PICTURES-DIR
+#       unpacked into a folder whose path has blanks and umlauts, and started
+#       there, as Explorer starts a program: in its own folder.
+#   setup SETUP PICTURES-DIR
+#       installed silently, started from where its Start-menu entry points and
+#       in the folder the entry names, then uninstalled silently; the prefix's
+#       files and registry must then be as they were before.
+#   signed BUILD-DIR
+#       the setup program made again, signed with a certificate made for this
+#       test only; the setup, the program and the uninstaller must pass
+#       osslsigncode's check, and the unsigned setup must not.
+set -uo pipefail
+
+mode=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xsession.sh"
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "${work:-}/stderr.txt" ]; then
+        echo "--- what Wine and the program wrote to stderr:" >&2
+        tail -n 40 "$work/stderr.txt" >&2
+    fi
+    exit 1
+}
+
+work=$(mktemp -d)
+pid= xvfb=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -n "${WINE_TEST_KEEP:-}" ] && trap "echo kept \$work" EXIT
+start_xvfb "$work" || fail "no X server"
+
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# No Mono and no Gecko: nothing here needs them, and Wine would ask to
+# download them. No menu entries of this machine's desktop for what the setup
+# puts into the Start menu: Wine would write them into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine wineboot -i >>"$work/stderr.txt" 2>&1 || fail "wineboot could not make a Wine prefix"
+wineserver -w
+
+# win_path UNIX-PATH: the same file as a Windows program sees it.
+win_path() {
+    winepath -w "$1" 2>/dev/null
+}
+
+# The client area's place inside the X window: Wine draws the frame of a
+# window itself where no window manager does, so the client starts below its
+# title bar. Found where the start picture is, near where it belongs.
+client_origin() {
+    local picture=$1 w h x y found
+    read -r w h < <(identify -format '%w %h\n' "$picture")
+    x=$((16 + (400 - w) / 2))
+    y=$((280 + (220 - h) / 2))
+    for _ in $(seq 50); do
+        import -window "$wid" "$work/shot.png" 2>/dev/null
+        convert "$work/shot.png" -crop "$((w + 16))x$((h + 48))+$x+$y" +repage "$work/area.png"
+        found=$(compare -metric AE -subimage-search "$work/area.png" "$picture" null: 2>&1 | sed -n 's/^0\( (0)\)\{0,1\} @ \([0-9]*\),\([0-9]*\)$/\2 \3/p')
+        if [ -n "$found" ]; then
+            read -r dx dy <<<"$found"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# shows PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT: waits until the client area
+# shows PICTURE centred in that box.
+shows() {
+    screen_matches "$1" $(($2 + dx)) $(($3 + dy)) "$4" "$5" yes
+}
+
+# exercise_factor: the factor of the exercise of table 2 on screen, or fails
+# when none comes within five seconds.
+exercise_factor() {
+    local f file
+    for _ in $(seq 25); do
+        import -window "$wid" "$work/shot.png" 2>/dev/null
+        convert "$work/shot.png" -crop "353x377+$((128 + dx))+$((48 + dy))" +repage "$work/crop.png"
+        for f in 0 1 2 3 4 5 6 7 8 9 10; do
+            file=$work/bilder/1x1_2_$f.bmp
+            [ "$f" = 0 ] && file=$work/bilder/00_re.bmp
+            if [ "$(compare -metric AE "$work/crop.png" "$file" null: 2>&1)" = 0 ]; then
+                echo "$f"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
+# answer_box_written: whether the answer box shows any text (dark pixels on
+# its yellow).
+answer_box_written() {
+    import -window "$wid" "$work/shot.png" 2>/dev/null
+    [ "$(convert "$work/shot.png" -crop "93x73+$((490 + dx))+$((442 + dy))" +repage -fill white -fuzz 10% \
+        -opaque yellow -threshold 50% -negate -format '%[fx:mean>0]' info:)" = 1 ]
+}
+
+click() {
+    xdotool mousemove --window "$wid" $(($1 + dx)) $(($2 + dy)) click 1
+}
+
+licence_dialog() {
+    xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null | head -n 1
+}
+
+# drive: the program's window is $wid, its process $pid. Start, a whole block
+# of five with a wrong answer among them, the reward, Weiter, Stop, F1 and
+# Escape, then the window closed.
+drive() {
+    local factor count
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    echo "ok: window ' Quorbel' at $X,$Y, ${WIDTH}x$HEIGHT"
+    client_origin "$work/bilder/bild_start_1x1.bmp" || fail "the start picture is not on screen"
+    echo "ok: the start picture is on screen, the client area at +$dx+$dy of the window"
+
+    # The table 1x2 is chosen; Start begins its run.
+    click 85 556
+    factor=$(exercise_factor) || fail "Start did not bring an exercise picture of table 2"
+    echo "ok: Start brought exercise $factor · 2 with its picture"
+
+    # A wrong answer leaves the exercise on screen and says "??" in the box.
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool type --window "$wid" --delay 30 "$((factor * 2 + 1))" 2>/dev/null
+    xdotool key --window "$wid" Return 2>/dev/null
+    local written=
+    for _ in $(seq 15); do
+        answer_box_written && { written=yes; break; }
+        sleep 0.2
+    done
+    [ -n "$written" ] || fail "the answer box is empty after a wrong answer"
+    [ "$(exercise_factor)" = "$factor" ] || fail "a wrong answer changed the exercise"
+    echo "ok: the wrong answer $((factor * 2 + 1)) kept exercise $factor · 2 and wrote into the box"
+
+    for count in 1 2 3 4 5; do
+        factor=$(exercise_factor) || fail "no exercise on screen before right answer $count"
+        xdotool key --window "$wid" ctrl+a BackSpace 2>/dev/null
+        xdotool type --window "$wid" --delay 30 "$((factor * 2))" 2>/dev/null
+        xdotool key --window "$wid" Return 2>/dev/null
+        sleep 0.4
+    done
+    shows "$work/bilder/bilder_richtige_05.bmp" 16 280 400 220 || fail "five right answers did not bring the first reward"
+    echo "ok: five right answers brought the reward picture"
+
+    click 85 556
+    factor=$(exercise_factor) || fail "Weiter did not bring the next exercise"
+    echo "ok: Weiter brought exercise $factor · 2"
+
+    click 333 556
+    shows "$work/bilder/bild_start_1x1.bmp" 16 280 400 220 || fail "Stop did not bring the start picture back"
+    echo "ok: Stop brought the start picture back"
+
+    local dialog=
+    for _ in 1 2 3; do
+        xdotool windowfocus --sync "$wid" 2>/dev/null
+        xdotool key --window "$wid" F1 2>/dev/null
+        for _ in $(seq 30); do
+            dialog=$(licence_dialog)
+            [ -n "$dialog" ] && break 2
+            sleep 0.2
+        done
+    done
+    [ -n "$dialog" ] || fail "F1 did not open 'Lizenzbedingungen'"
+    echo "ok: F1 opened 'Lizenzbedingungen'"
+    xdotool key --window "$dialog" Escape 2>/dev/null
+    for _ in $(seq 30); do
+        [ -z "$(licence_dialog)" ] && break
+        sleep 0.2
+    done
+    [ -z "$(licence_dialog)" ] || fail "Escape did not close the licence dialog"
+    kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
+    echo "ok: Escape closed it, and the program goes on"
+
+    # Alt+F4, the close box of the keyboard, ends the program.
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool key --window "$wid" alt+F4 2>/dev/null
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs 10 s after Alt+F4"
+    wait "$pid"
+    local status=$?
+    pid=
+    [ "$status" = 0 ] || fail "the program ended with status $status"
+    echo "ok: Alt+F4 ended the program with status 0"
+}
+
+# run_in FOLDER PROGRAM: starts PROGRAM (a Windows path) in FOLDER (a Unix
+# path) and drives it.
+run_in() {
+    (cd "$1" && exec wine "$2") >>"$work/stderr.txt" 2>&1 &
+    pid=$!
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
+    [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
+    drive
+}
+
+case $mode in
+zip)
+    zip=$(realpath "$2")
+    cp -r "$3" "$work/bilder"
+    folder="$WINEPREFIX/drive_c/users/Public/Desktop/Schüler Programme"
+    mkdir -p "$folder"
+    (cd "$folder" && unzip -q "$zip") || fail "cannot unpack $zip"
+    program=$(find "$folder" -name quorbel.exe | head -n 1)
+    [ -n "$program" ] || fail "the zip holds no quorbel.exe"
+    [ "$(find "$(dirname "$program")/bilder" -name '*.bmp' | wc -l)" = 97 ] || fail "the zip's bilder/ does not hold 97 pictures"
+    echo "ok: unpacked into $(win_path "$(dirname "$program")")"
+    run_in "$(dirname "$program")" "$(win_path "$program")"
+    ;;
+setup)
+    setup=$(realpath "$2")
+    cp -r "$3" "$work/bilder"
+    # What Wine changes by itself when a program starts and when it restarts,
+    # seen once after it has settled, so that only what the setup changed is
+    # left in the comparison.
+    wine_start_and_restart() {
+        wine cmd /c exit >>"$work/stderr.txt" 2>&1
+        wineserver -w
+        wine wineboot -r >>"$work/stderr.txt" 2>&1
+        wineserver -w
+    }
+    wine_start_and_restart
+    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/before.json"
+    wine_start_and_restart
+    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/control.json"
+
+    wine "$setup" /S >>"$work/stderr.txt" 2>&1 || fail "the silent setup failed"
+    wineserver -w
+    key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorbel'
+    wine reg query "$key" >"$work/uninstall.txt" 2>>"$work/stderr.txt" || fail "no uninstaller under $key"
+    tr -d '\r' <"$work/uninstall.txt" >"$work/uninstall.clean"
+    for value in DisplayName DisplayVersion Publisher EstimatedSize UninstallString; do
+        grep -q "^ *$value " "$work/uninstall.clean" || fail "$key has no $value"
+    done
+    size=$(sed -n 's/^ *EstimatedSize *REG_DWORD *0x\([0-9a-f]*\)$/\1/p' "$work/uninstall.clean")
+    [ -n "$size" ] && [ "$((16#$size))" -gt 1000 ] || fail "the size under Apps is ${size:-missing}"
+    echo "ok: the uninstaller is registered: $(grep -E '^ *(DisplayName|DisplayVersion|Publisher) ' "$work/uninstall.clean" \
+        | awk '{ $2=""; print }' | tr -s ' ' | paste -sd,) and $((16#$size)) KiB"
+
+    link=$(find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" -name 'Quorbel.lnk' | head -n 1)
+    [ -n "$link" ] || fail "the setup made no Start-menu entry Quorbel.lnk"
+    { read -r target; read -r folder; } < <(python3 "$here/shelllink.py" "$link" | tr -d '\r') \
+        || fail "cannot read $link"
+    unix_folder=$(winepath -u "$folder" 2>/dev/null)
+    [ -d "$unix_folder/bilder" ] || fail "the entry's working folder $folder holds no bilder/"
+    [ "$(find "$unix_folder/bilder" -name '*.bmp' | wc -l)" = 97 ] || fail "the installed bilder/ does not hold 97 pictures"
+    case $folder in 'C:\Program Files\'*) ;; *) fail "installed into $folder, not into Program Files" ;; esac
+    echo "ok: the Start-menu entry starts $target in $folder"
+    run_in "$unix_folder" "$target"
+
+    uninstaller=$(sed -n 's/^ *UninstallString *REG_SZ *"\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$work/uninstall.clean")
+    wine "$uninstaller" /S >>"$work/stderr.txt" 2>&1 || fail "the silent uninstall failed"
+    # The uninstaller runs from a copy of itself in the temporary folder, which
+    # is still at work when the one started returns, and which Windows deletes
+    # at the next restart: so the prefix is compared after one.
+    wineserver -w
+    wine wineboot -r >>"$work/stderr.txt" 2>&1
+    wineserver -w
+    # The one thing left is the empty folder that copy ran in: Windows deletes
+    # the copy at the restart, then cannot delete its folder, which it tried
+    # first. Emptied, it is said and allowed; anything in it is not.
+    for copy in "$WINEPREFIX"/drive_c/users/*/Temp/~nsu*.tmp; do
+        [ -d "$copy" ] || continue
+        rmdir "$copy" 2>/dev/null || fail "the uninstaller left $(ls -A "$copy") in $copy"
+        echo "note: the uninstaller's own empty folder $(basename "$copy") stayed in the temporary folder"
+    done
+    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/after.json"
+    python3 "$here/wineprefix.py" compare "$work/before.json" "$work/control.json" "$work/after.json" \
+        >"$work/left.txt" || { cat "$work/left.txt" >&2; fail "the uninstall left the prefix changed"; }
+    echo "ok: uninstalled silently; the prefix's files and registry are as before the setup"
+    ;;
+signed)
+    build=$(realpath "$2")
+    unsigned=$(ls "$build"/quorbel-*-windows-x64.exe 2>/dev/null | head -n 1)
+    [ -n "$unsigned" ] || fail "no setup program in $build"
+    if osslsigncode verify -in "$unsigned" >/dev/null 2>&1; then
+        fail "the setup made without a certificate is signed"
+    fi
+    # A certificate for this test only, its key under a passphrase.
+    keys=$work/keys
+    mkdir -m 700 "$keys"
+    printf '%s\n' "nur-fuer-diesen-test-$RANDOM$RANDOM" >"$keys/pass"
+    openssl req -x509 -newkey rsa:3072 -sha256 -days 2 -subj "/CN=Quorbel Testsignatur" \
+        -addext "extendedKeyUsage=codeSigning" -keyout "$keys/key.pem" -out "$keys/cert.pem" \
+        -passout "file:$keys/pass" 2>>"$work/stderr.txt" || fail "cannot make a certificate"
+    QUORBEL_SIGN_CERT=$keys/cert.pem QUORBEL_SIGN_KEY=$keys/key.pem QUORBEL_SIGN_PASS_FILE=$keys/pass \
+        cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/out" >"$work/cpack.log" 2>&1 \
+        || { tail -n 30 "$work/cpack.log" >&2; fail "cpack could not make the signed setup"; }
+    grep -rlF -f "$keys/pass" "$work/out" "$work/cpack.log" && fail "the passphrase was written down"
+    signed=$(ls "$work"/out/quorbel-*-windows-x64.exe | head -n 1)
+    verify() {
+        osslsigncode verify -CAfile "$keys/cert.pem" -in "$1" >"$work/verify.txt" 2>&1 \
+            && grep -q 'Signature verification: ok' "$work/verify.txt" \
+            || { cat "$work/verify.txt" >&2; fail "$2 does not pass osslsigncode verify"; }
+        echo "ok: $2 is signed by 'Quorbel Testsignatur'"
+    }
+    verify "$signed" "the setup program"
+    wine "$signed" /S >>"$work/stderr.txt" 2>&1 || fail "the signed setup does not install"
+    wineserver -w
+    installed="$WINEPREFIX/drive_c/Program Files/Quorbel"
+    verify "$installed/quorbel.exe" "the installed program"
+    verify "$installed/Uninstall.exe" "the installed uninstaller"
+    ;;
+*)
+    echo "usage: wine.sh zip ZIP PICTURES-DIR | setup SETUP PICTURES-DIR | signed BUILD-DIR" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""What a Wine prefix holds, and what changed in it.
+
+  wineprefix.py snapshot PREFIX OUT.json
+      Writes down every file and folder below drive_c (type, size, time of
+      last change) and every registry key and value of the prefix.
+  wineprefix.py compare BEFORE.json CONTROL.json AFTER.json
+      Prints what differs between BEFORE and AFTER, leaving out what also
+      differs between BEFORE and CONTROL: a CONTROL taken after Wine alone
+      ran shows what Wine changes by itself on every start. Exits 1 if
+      anything is left.
+
+Wine writes its registry to disk when its server ends: run `wineserver -w`
+before a snapshot.
+"""
+
+import json
+import os
+import sys
+
+
+def files(prefix):
+    found = {}
+    root = os.path.join(prefix, "drive_c")
+    for folder, dirs, names in os.walk(root):
+        for name in dirs + names:
+            path = os.path.join(folder, name)
+            info = os.lstat(path)
+            kind = "folder" if os.path.isdir(path) and not os.path.islink(path) else "file"
+            if os.path.islink(path):
+                found[os.path.relpath(path, root)] = ["link", os.readlink(path)]
+            elif kind == "folder":
+                found[os.path.relpath(path, root)] = ["folder"]
+            else:
+                found[os.path.relpath(path, root)] = ["file", info.st_size, info.st_mtime_ns]
+    return found
+
+
+def registry(path):
+    """Key -> {value name -> value text}, from one of Wine's .reg files."""
+    keys = {}
+    current = None
+    pending = ""
+    with open(path, encoding="utf-8", errors="surrogateescape") as reg:
+        for line in reg:
+            line = line.rstrip("\n")
+            if pending:
+                line = pending + line.lstrip()
+                pending = ""
+            if line.endswith("\\") and current is not None:
+                pending = line[:-1]
+                continue
+            if line.startswith("[") and "]" in line:
+                # "[Key\\Name] 1702830000": the number is when it was written.
+                current = line[: line.rindex("]") + 1]
+                keys.setdefault(current, {})
+            elif current is None or not line or line.startswith(";") or line.startswith("#"):
+                continue
+            elif line.startswith("@="):
+                keys[current]["@"] = line[2:]
+            elif line.startswith('"'):
+                end = 1
+                while end < len(line) and line[end] != '"':
+                    end += 2 if line[end] == "\\" else 1
+                keys[current][line[1:end]] = line[end + 2 :]
+    return keys
+
+
+def snapshot(prefix):
+    hives = {}
+    for hive in ("system", "user", "userdef"):
+        hives[hive] = registry(os.path.join(prefix, hive + ".reg"))
+    return {"files": files(prefix), "registry": hives}
+
+
+# The device classes of display adapters and monitors, which Wine's X11
+# driver writes anew each time a program with windows starts.
+WINE_DISPLAY_CLASSES = (
+    "[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\{4D36E968-E325-11CE-BFC1-08002BE10318}",
+    "[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\{4D36E96E-E325-11CE-BFC1-08002BE10318}",
+)
+
+
+def wine_display_key(key):
+    return any(key == name + "]" or key.startswith(name + "\\\\") for name in WINE_DISPLAY_CLASSES)
+
+
+def differences(before, after):
+    """Each difference once, by what it is about: a file, a key or a value."""
+    found = {}
+    for path in sorted(set(before["files"]) | set(after["files"])):
+        old, new = before["files"].get(path), after["files"].get(path)
+        if old != new:
+            what = "left behind" if old is None else "gone" if new is None else "changed"
+            found[("file", path)] = f"file {what}: C:\\{path}"
+    for hive in before["registry"]:
+        old_keys, new_keys = before["registry"][hive], after["registry"][hive]
+        for key in sorted(set(old_keys) | set(new_keys)):
+            if hive == "system" and wine_display_key(key):
+                continue
+            if key not in old_keys:
+                found[(hive, key)] = f"{hive} key left behind: {key} {new_keys[key]}"
+            elif key not in new_keys:
+                found[(hive, key)] = f"{hive} key gone: {key}"
+            else:
+                old, new = old_keys[key], new_keys[key]
+                for name in sorted(set(old) | set(new)):
+                    if old.get(name) != new.get(name):
+                        found[(hive, key, name)] = (
+                            f"{hive} value changed: {key} \"{name}\": {old.get(name)} -> {new.get(name)}")
+    return found
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "snapshot":
+        with open(sys.argv[3], "w", encoding="utf-8") as out:
+            json.dump(snapshot(sys.argv[2]), out)
+        return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "compare":
+        before, control, after = (json.load(open(p, encoding="utf-8")) for p in sys.argv[2:5])
+        wine_own = differences(before, control)
+        left = [text for what, text in differences(before, after).items() if what not in wine_own]
+        for text in left:
+            print(text)
+        return 1 if left else 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
