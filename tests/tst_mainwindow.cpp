@@ -1,3 +1,4 @@
+#include "FileTraps.h"
 #include "TestSupport.h"
 
 #include "practice/Bildkatalog.h"
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -199,14 +198,15 @@ void TestMainWindow::pictureTable()
     for (int r = 0; r <= 10; ++r) {
         for (int f = 0; f <= 10; ++f) {
             QString expected;
+            // In the system's own spelling of a path: backslashes on Windows.
             if (r >= 2)
-                expected = f == 0 ? QStringLiteral("./bilder/00_re.bmp")
-                                  : QStringLiteral("./bilder/1x1_%1_%2.bmp").arg(r).arg(f);
+                expected = QDir::toNativeSeparators(f == 0 ? QStringLiteral("./bilder/00_re.bmp")
+                                                           : QStringLiteral("./bilder/1x1_%1_%2.bmp").arg(r).arg(f));
             QCOMPARE(bild_tabelle[r][f], expected);
         }
     }
-    QCOMPARE(bild_tabelle[10][10], QStringLiteral("./bilder/1x1_10_10.bmp"));
-    QCOMPARE(bild_tabelle[2][3], QStringLiteral("./bilder/1x1_2_3.bmp"));
+    QCOMPARE(bild_tabelle[10][10], QDir::toNativeSeparators(QStringLiteral("./bilder/1x1_10_10.bmp")));
+    QCOMPARE(bild_tabelle[2][3], QDir::toNativeSeparators(QStringLiteral("./bilder/1x1_2_3.bmp")));
 }
 
 void TestMainWindow::controlsStayWhenResized()
@@ -301,7 +301,7 @@ void TestMainWindow::missingStartPicture()
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     QCOMPARE(errors.messages.size(), 1);
-    QVERIFY2(errors.messages.first().contains(QStringLiteral("./bilder/bild_start_1x1.bmp")),
+    QVERIFY2(errors.messages.first().contains(QDir::toNativeSeparators(QStringLiteral("./bilder/bild_start_1x1.bmp"))),
         qPrintable(errors.messages.first()));
     QVERIFY(errors.messages.first().contains(QStringLiteral("nicht vorhanden")));
     QCOMPARE(form.windowTitle(), QStringLiteral(" Quorbel"));
@@ -332,10 +332,8 @@ void TestMainWindow::brokenPicture_data()
                                      << "kein BMP-Bild";
     QTest::newRow("truncated BMP") << "truncated"
                                    << "unvollständig";
-    QTest::newRow("named pipe") << "fifo"
-                                << "keine gewöhnliche Datei";
-    QTest::newRow("directory") << "directory"
-                               << "Ordner";
+    for (const FileTrap &trap : fileTraps())
+        QTest::addRow("%s", qPrintable(trap.name)) << trap.name << trap.reason;
 }
 
 void TestMainWindow::brokenPicture()
@@ -360,12 +358,9 @@ void TestMainWindow::brokenPicture()
         folder.write(name, "Dies ist kein Bild.\n");
     else if (kind == "truncated")
         folder.write(name, truncated(original));
-    else if (kind == "fifo") {
+    else {
         folder.remove(name);
-        QCOMPARE(::mkfifo(QFile::encodeName(good).constData(), 0600), 0);
-    } else if (kind == "directory") {
-        folder.remove(name);
-        QVERIFY(QDir().mkpath(good));
+        QVERIFY(makeFileTrap(good, kind));
     }
 
     QElapsedTimer clock;
