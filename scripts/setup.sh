@@ -8,22 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 purpose=${1:?usage: scripts/setup.sh run|test [--fresh]}
 fresh=${2:-}
 
-sudo=
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-updated=
-apt_update() {
-    [ -n "$updated" ] && return
-    $sudo apt-get update -q
-    updated=yes
-}
-# A machine made from nothing has no package lists, and the names below are
-# looked up in them. apt may keep the lists compressed (Acquire::GzipIndexes).
-compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || apt_update
-
-# has_package NAME: whether this release has a package of that name.
-has_package() {
-    [ -n "$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p' | grep -v '(none)')" ]
-}
+source "$root/scripts/packages.sh"
 
 # The design's fonts map to Liberation Sans (from fonts-liberation2 on Debian 12,
 # fonts-liberation since) and Liberation Sans Narrow, which came with
@@ -54,15 +39,7 @@ if [ "$purpose" = test ]; then
     packages+=(gpg gpg-agent apt-utils xz-utils mmdebstrap piuparts)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing from Debian: ${missing[*]}"
-    apt_update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 if [ "$fresh" = --fresh ]; then
     rm -rf "$root/build"

@@ -11,8 +11,6 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-sudo=
-[ "$(id -u)" -eq 0 ] || sudo=sudo
 if [ -n "${QUORBEL_CACHE:-}" ]; then
     cache=$QUORBEL_CACHE
 elif [ "$(id -u)" -eq 0 ]; then
@@ -30,16 +28,10 @@ step() {
 step "Quorbel for this machine, for its picture generator"
 "$root/scripts/setup.sh" run
 
-packages=(g++-mingw-w64-x86-64-posix nsis ninja-build dpkg-dev xz-utils)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    step "Installing from Debian: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The cross compiler and what Qt's build needs beside it; NSIS for the setup
+# program, osslsigncode to sign it; Wine, unzip and openssl for its tests.
+source "$root/scripts/packages.sh"
+install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils nsis osslsigncode wine wine64 unzip openssl
 
 # The Windows Qt must be the version of the host's tools (moc, uic, rcc).
 source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
@@ -47,12 +39,28 @@ qt_version=${source_version%%+*}
 compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 
 # What Quorbel uses of Qt: Core, Gui, Widgets, Test, the Windows platform
-# plugin and styles, and the offscreen platform for the tests. No tablet
-# events: Debian's source leaves out the tablet header they need.
+# plugin and styles, and the offscreen platform for the tests. Everything else
+# is left out, for the time the build takes: the modules it does not use, the
+# image formats other than its bitmaps and Qt's own PNG icons, and the widgets
+# and text formats no window of it has. (Direct2D stays: Qt 6.4 builds its
+# DirectWrite fonts only beside it.) No tablet events: Debian's source leaves
+# out the tablet header they need.
 qt_options=(-release -nomake examples -nomake tests -no-opengl -no-dbus -no-icu
-    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz
-    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent)
+    -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz -no-libjpeg -no-gif -no-ico
+    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
+    -no-feature-vulkan -no-feature-pdf -no-feature-movie
+    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+    -no-feature-sessionmanager -no-feature-systemtrayicon
+    -no-feature-graphicsview -no-feature-mdiarea -no-feature-dockwidget -no-feature-calendarwidget
+    -no-feature-datetimeedit -no-feature-colordialog -no-feature-fontdialog -no-feature-filedialog
+    -no-feature-wizard -no-feature-undocommand -no-feature-dial -no-feature-lcdnumber
+    -no-feature-splashscreen -no-feature-fontcombobox -no-feature-columnview
+    -no-feature-keysequenceedit -no-feature-syntaxhighlighter)
 qt_cmake_options=(-DFEATURE_tabletevent=OFF)
+# From Qt 6.5 on, Qt compiles its sources in batches, in a part of the time.
+if dpkg --compare-versions "$qt_version" ge 6.5; then
+    qt_options+=(-unity-build)
+fi
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 key=$( { echo "$source_version $compiler_version"; printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}"; cat "$toolchain"; } \
     | sha256sum | cut -c1-12)
