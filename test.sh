@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test: the plain
-# suite, the same suite built with the sanitizers, and the fuzz targets.
+# suite, the same suite built with the sanitizers, the fuzz targets, and the
+# program built for Windows and run under Wine.
+# Usage: ./test.sh [--without-windows]
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+windows=yes
+case ${1:-} in
+--without-windows) windows= ;;
+"") ;;
+*) echo "usage: ./test.sh [--without-windows]" >&2; exit 2 ;;
+esac
 "$root/scripts/setup.sh" test --fresh || exit 1
 
 # The real-window test needs an X server; CI has none, so bring our own.
@@ -39,6 +47,21 @@ if cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCM
     ctest --test-dir "$root/build-fuzz" --output-on-failure --parallel "$jobs" || failed+=(fuzz)
 else
     failed+=(fuzz-build)
+fi
+
+if [ -n "$windows" ]; then
+    echo "== The program built for Windows, its tests run under Wine"
+    # Qt for Windows comes from the cache, or is built into it first.
+    rm -rf "$root/build-windows"
+    if bash "$root/scripts/windows.sh"; then
+        # One prefix for the suites, made before they start side by side.
+        export WINEPREFIX=$session/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        wine wineboot -i >/dev/null 2>&1 && wineserver -w
+        ctest --test-dir "$root/build-windows" --output-on-failure --parallel "$jobs" || failed+=(windows)
+        wineserver -k 2>/dev/null
+    else
+        failed+=(windows-build)
+    fi
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

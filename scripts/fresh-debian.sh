@@ -4,17 +4,19 @@
 # installs it with apt and starts it from / under Xvfb. A package made
 # elsewhere (say, on Debian 12) can be installed and started there first.
 # Needs root; installs mmdebstrap where it is missing.
-# Usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--keep]
+# --without-windows leaves out the test command's Windows stage.
+# Usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--keep]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-release=${1:?usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--keep]}
+release=${1:?usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--keep]}
 shift
-commit=HEAD foreign= keep=
+commit=HEAD foreign= keep= test_options=()
 while [ $# -gt 0 ]; do
     case $1 in
     --commit) commit=${2:?}; shift 2 ;;
     --also-install) foreign=$(realpath "${2:?}"); shift 2 ;;
+    --without-windows) test_options+=(--without-windows); shift ;;
     --keep) keep=yes; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
@@ -78,7 +80,7 @@ fi
 
 echo "== The test command"
 start=$SECONDS
-in_ci bash test.sh
+in_ci bash test.sh "${test_options[@]}"
 echo "The test command passed in Debian $suite in $((SECONDS - start)) s"
 
 echo "== The package made here, installed with apt and started from /"

@@ -37,7 +37,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-[ -n "${WINE_TEST_KEEP:-}" ] && trap "echo kept \$work" EXIT
 start_xvfb "$work" || fail "no X server"
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
