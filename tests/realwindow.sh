@@ -8,15 +8,6 @@ program=$(realpath "$1")
 pictures=$(realpath "$2")
 closer=$(realpath "$3")
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "${work:-}/stderr.txt" ]; then
-        echo "--- what the program wrote to stderr:" >&2
-        tail -n 60 "$work/stderr.txt" >&2
-    fi
-    exit 1
-}
-
 source "$(dirname "$0")/xsession.sh"
 # The program must open its window on this X server, whatever platform the
 # caller's environment names.

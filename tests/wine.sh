@@ -19,15 +19,6 @@ mode=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "${work:-}/stderr.txt" ]; then
-        echo "--- what Wine and the program wrote to stderr:" >&2
-        tail -n 40 "$work/stderr.txt" >&2
-    fi
-    exit 1
-}
-
 work=$(mktemp -d)
 pid= xvfb=
 cleanup() {
