@@ -106,9 +106,22 @@ licence_dialog() {
     xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null | head -n 1
 }
 
+# close_licence DIALOG: Escape closes the licence dialog, and the program goes on.
+close_licence() {
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key --window "$1" Escape 2>/dev/null
+    for _ in $(seq 30); do
+        [ -z "$(licence_dialog)" ] && break
+        sleep 0.2
+    done
+    [ -z "$(licence_dialog)" ] || fail "Escape did not close the licence dialog"
+    kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
+}
+
 # drive: the program's window is $wid, its process $pid. Start, a whole block
-# of five with a wrong answer among them, the reward, Weiter, Stop, F1 and
-# Escape, then the window closed.
+# of five with a wrong answer among them, the reward, Weiter, Stop, the
+# licence from the footer and with F1, each closed with Escape, then the window
+# closed.
 drive() {
     local factor count
     eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -152,7 +165,19 @@ drive() {
     shows "$work/bilder/bild_start_1x1.bmp" 16 280 400 220 || fail "Stop did not bring the start picture back"
     echo "ok: Stop brought the start picture back"
 
+    # The footer line opens the licence too.
+    click 120 622
     local dialog=
+    for _ in $(seq 30); do
+        dialog=$(licence_dialog)
+        [ -n "$dialog" ] && break
+        sleep 0.2
+    done
+    [ -n "$dialog" ] || fail "a click on the footer did not open 'Lizenzbedingungen'"
+    close_licence "$dialog"
+    echo "ok: the footer opened 'Lizenzbedingungen', and Escape closed it"
+
+    dialog=
     for _ in 1 2 3; do
         xdotool windowfocus --sync "$wid" 2>/dev/null
         xdotool key --window "$wid" F1 2>/dev/null
@@ -163,15 +188,8 @@ drive() {
         done
     done
     [ -n "$dialog" ] || fail "F1 did not open 'Lizenzbedingungen'"
-    echo "ok: F1 opened 'Lizenzbedingungen'"
-    xdotool key --window "$dialog" Escape 2>/dev/null
-    for _ in $(seq 30); do
-        [ -z "$(licence_dialog)" ] && break
-        sleep 0.2
-    done
-    [ -z "$(licence_dialog)" ] || fail "Escape did not close the licence dialog"
-    kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
-    echo "ok: Escape closed it, and the program goes on"
+    close_licence "$dialog"
+    echo "ok: F1 opened 'Lizenzbedingungen', Escape closed it, and the program goes on"
 
     # Alt+F4, the close box of the keyboard, ends the program.
     xdotool windowfocus --sync "$wid" 2>/dev/null
