@@ -51,7 +51,7 @@ qt_options=(-release -nomake examples -nomake tests -no-opengl -no-dbus -no-icu
     -no-feature-vulkan -no-feature-pdf -no-feature-movie
     -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
     -no-feature-sessionmanager -no-feature-systemtrayicon
-    -no-feature-graphicsview -no-feature-mdiarea -no-feature-dockwidget -no-feature-calendarwidget
+    -no-feature-mdiarea -no-feature-dockwidget -no-feature-calendarwidget
     -no-feature-datetimeedit -no-feature-colordialog -no-feature-fontdialog -no-feature-filedialog
     -no-feature-wizard -no-feature-undocommand -no-feature-dial -no-feature-lcdnumber
     -no-feature-splashscreen -no-feature-fontcombobox -no-feature-columnview
@@ -60,6 +60,11 @@ qt_cmake_options=(-DFEATURE_tabletevent=OFF)
 # From Qt 6.5 on, Qt compiles its sources in batches, in a part of the time.
 if dpkg --compare-versions "$qt_version" ge 6.5; then
     qt_options+=(-unity-build)
+fi
+# The Windows 11 style of Qt 6.7 and later draws its shadows with the graphics
+# effects, which need the graphics view; before, nothing of Quorbel's does.
+if dpkg --compare-versions "$qt_version" lt 6.7; then
+    qt_options+=(-no-feature-graphicsview)
 fi
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 key=$( { echo "$source_version $compiler_version"; printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}"; cat "$toolchain"; } \
