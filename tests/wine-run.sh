@@ -8,6 +8,8 @@
 set -uo pipefail
 program=$1
 shift
+# Wine names files by the locale's character set.
+export LC_ALL=C.UTF-8
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 {

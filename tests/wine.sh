@@ -30,6 +30,9 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$work" || fail "no X server"
 
+# Wine names files by the locale's character set: without a UTF-8 one,
+# "Schüler Programme" would not be the folder's name.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 # No Mono and no Gecko: nothing here needs them, and Wine would ask to
 # download them. No menu entries of this machine's desktop for what the setup
@@ -107,12 +110,16 @@ licence_dialog() {
 }
 
 # close_licence DIALOG: Escape closes the licence dialog, and the program goes on.
+# A key sent before the dialog has the focus goes nowhere, so Escape is
+# pressed again, as a person would, until it closes or three went unanswered.
 close_licence() {
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    xdotool key --window "$1" Escape 2>/dev/null
-    for _ in $(seq 30); do
-        [ -z "$(licence_dialog)" ] && break
-        sleep 0.2
+    for _ in 1 2 3; do
+        xdotool windowfocus --sync "$1" 2>/dev/null
+        xdotool key --window "$1" Escape 2>/dev/null
+        for _ in $(seq 15); do
+            [ -z "$(licence_dialog)" ] && break 2
+            sleep 0.2
+        done
     done
     [ -z "$(licence_dialog)" ] || fail "Escape did not close the licence dialog"
     kill -0 "$pid" 2>/dev/null || fail "closing the licence dialog ended the program"
