@@ -16,6 +16,7 @@ before a snapshot.
 
 import json
 import os
+import re
 import sys
 
 
@@ -73,16 +74,19 @@ def snapshot(prefix):
     return {"files": files(prefix), "registry": hives}
 
 
-# The device classes of display adapters and monitors, which Wine's X11
-# driver writes anew each time a program with windows starts.
-WINE_DISPLAY_CLASSES = (
-    "[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\{4D36E968-E325-11CE-BFC1-08002BE10318}",
-    "[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\{4D36E96E-E325-11CE-BFC1-08002BE10318}",
-)
+# The display adapters and monitors, as device classes and as device
+# interfaces, which Wine's display driver writes anew each time a program with
+# windows starts (under CurrentControlSet in Wine 8, ControlSet001 in Wine 10).
+WINE_DISPLAY_KEYS = re.compile(
+    r"\[System\\\\(CurrentControlSet|ControlSet001)\\\\Control\\\\"
+    r"(Class\\\\\{4D36E968-E325-11CE-BFC1-08002BE10318\}|Class\\\\\{4D36E96E-E325-11CE-BFC1-08002BE10318\}"
+    r"|DeviceClasses\\\\\{E6F07B5F-EE97-4A90-B076-33F57BF4EAA7\}|DeviceClasses\\\\\{5B45201D-F2F2-4F3B-85BB-30FF1F953599\})"
+    r"(\]|\\\\)",
+    re.IGNORECASE)
 
 
 def wine_display_key(key):
-    return any(key == name + "]" or key.startswith(name + "\\\\") for name in WINE_DISPLAY_CLASSES)
+    return WINE_DISPLAY_KEYS.match(key) is not None
 
 
 def differences(before, after):
