@@ -53,27 +53,6 @@ echo "ok: window ' Quorbel' at 871,200, 603x670"
 screen_matches bilder/bild_start_1x1.bmp 16 280 400 220 yes || fail "the start picture is not on screen"
 echo "ok: the start picture is on screen"
 
-# exercise_factor: waits for an exercise picture of table 2 in Image2 and
-# prints its factor; fails if none comes within five seconds.
-exercise_factor() {
-    local f file diff
-    for _ in $(seq 50); do
-        import -window "$wid" shot.png 2>/dev/null
-        convert shot.png -crop 353x377+128+48 +repage crop.png
-        for f in 0 1 2 3 4 5 6 7 8 9 10; do
-            file=bilder/1x1_2_$f.bmp
-            [ "$f" = 0 ] && file=bilder/00_re.bmp
-            diff=$(compare -metric AE crop.png "$file" null: 2>&1)
-            if [ "$diff" = 0 ]; then
-                echo "$f"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
 # Space on the focused "Start" begins a run of the table chosen, 1x2.
 xdotool windowfocus --sync "$wid"
 xdotool key --window "$wid" space

@@ -73,26 +73,6 @@ shows() {
     screen_matches "$1" $(($2 + dx)) $(($3 + dy)) "$4" "$5" yes
 }
 
-# exercise_factor: the factor of the exercise of table 2 on screen, or fails
-# when none comes within five seconds.
-exercise_factor() {
-    local f file
-    for _ in $(seq 25); do
-        import -window "$wid" "$work/shot.png" 2>/dev/null
-        convert "$work/shot.png" -crop "353x377+$((128 + dx))+$((48 + dy))" +repage "$work/crop.png"
-        for f in 0 1 2 3 4 5 6 7 8 9 10; do
-            file=$work/bilder/1x1_2_$f.bmp
-            [ "$f" = 0 ] && file=$work/bilder/00_re.bmp
-            if [ "$(compare -metric AE "$work/crop.png" "$file" null: 2>&1)" = 0 ]; then
-                echo "$f"
-                return 0
-            fi
-        done
-        sleep 0.2
-    done
-    return 1
-}
-
 # answer_box_written: whether the answer box shows any text (dark pixels on
 # its yellow).
 answer_box_written() {

@@ -81,3 +81,25 @@ close_window() {
     wait "$pid"
     status=$?
 }
+
+# exercise_factor: waits for an exercise picture of table 2 in Image2 of window
+# $wid and prints its factor; fails if none comes within five seconds. The
+# pictures are those in $work/bilder; the client area starts at +$dx+$dy of
+# the window (0 where the window is the client area).
+exercise_factor() {
+    local f file
+    for _ in $(seq 50); do
+        import -window "$wid" "$work/shot.png" 2>/dev/null
+        convert "$work/shot.png" -crop "353x377+$((128 + ${dx:-0}))+$((48 + ${dy:-0}))" +repage "$work/crop.png"
+        for f in 0 1 2 3 4 5 6 7 8 9 10; do
+            file=$work/bilder/1x1_2_$f.bmp
+            [ "$f" = 0 ] && file=$work/bilder/00_re.bmp
+            if [ "$(compare -metric AE "$work/crop.png" "$file" null: 2>&1)" = 0 ]; then
+                echo "$f"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
