@@ -114,6 +114,12 @@ fi
 
 step "Quorbel for Windows"
 build=$root/build-windows
+# A build folder made against another Qt (another version, other options)
+# cannot be configured again: its toolchain is that Qt's.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$build/CMakeCache.txt"; then
+    step "build-windows/ was made with another Qt: made again"
+    rm -rf "$build"
+fi
 fonts=()
 for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do
     fonts+=("$(fc-match -f '%{file}' "$face")")

@@ -1,4 +1,5 @@
 #include "DrillFixture.h"
+#include "ScreenReader.h"
 
 #include "licence/UnitmainLizenz.h"
 #include "practice/Bildkatalog.h"
@@ -21,6 +22,12 @@ namespace {
 // At a reward the focused button says what was reached: in its description
 // before Qt 6.8, in an announcement on 6.8 (see focusSaying).
 constexpr bool rewardAnnounced = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
+#ifdef Q_OS_WIN
+constexpr bool windows = true;
+#else
+constexpr bool windows = false;
+#endif
 
 QAccessibleInterface *accessible(QObject *object)
 {
@@ -501,9 +508,9 @@ void TestAccessibility::changeEvents()
 
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         QSKIP("the offscreen platform passes no accessibility events on; a11ybus.sh runs this");
-    QTRY_VERIFY2(QAccessible::isActive(), "no accessibility bus: run this under a11ybus.sh");
 
     Drill drill;
+    QVERIFY2(askAsScreenReader(&drill.form), "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
     reach(drill, from);
     if (step == QLatin1String("five"))
         for (int count = 1; count < 5; ++count)
@@ -538,24 +545,28 @@ void TestAccessibility::changeEvents()
 }
 
 // What is announced at each step, once each. A screen reader also reads by
-// itself what the focused control says: since Qt 6.8 it hears a new
+// itself what the focused control says: on Linux since Qt 6.8 it hears a new
 // description of the focused control, before it the new text of the focused
-// box, and neither must be announced as well. Before Qt 6.8 the reward is
-// the focused button's description; on 6.8 it is announced. {f} and {r} are
-// the exercise after the step.
+// box, and neither must be announced as well. Through UI Automation it hears
+// neither, and Qt for Windows before 6.8 announces nothing. Before Qt 6.8 the
+// reward is the focused button's description; on 6.8 it is announced. {f}
+// and {r} are the exercise after the step.
 void TestAccessibility::announcements_data()
 {
     QTest::addColumn<Screen>("from");
     QTest::addColumn<QString>("step");
     QTest::addColumn<QStringList>("expected");
 
-    const bool descriptionsRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+    constexpr bool announcing = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) || !windows;
+    constexpr bool descriptionsRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && !windows;
+    constexpr bool boxTextRead = QT_VERSION < QT_VERSION_CHECK(6, 8, 0) && !windows;
     const QStringList exercise { QStringLiteral("Wie viel ist {f} mal {r}?") };
     const QStringList none;
     QTest::newRow("start") << Screen::Start << "start" << none;
     QTest::newRow("wrong answer") << Screen::Exercise << "wrong"
-                                  << (descriptionsRead ? QStringList { QStringLiteral("??") } : none);
-    QTest::newRow("right answer") << Screen::Exercise << "right" << (descriptionsRead ? none : exercise);
+                                  << (announcing && !boxTextRead ? QStringList { QStringLiteral("??") } : none);
+    QTest::newRow("right answer") << Screen::Exercise << "right"
+                                  << (announcing && !descriptionsRead ? exercise : none);
     QTest::newRow("fifth right answer")
         << Screen::Exercise << "five"
         << (rewardAnnounced
@@ -572,12 +583,12 @@ void TestAccessibility::announcements()
 
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         QSKIP("the offscreen platform passes no accessibility events on; a11ybus.sh runs this");
-    QTRY_VERIFY2(QAccessible::isActive(), "no accessibility bus: run this under a11ybus.sh");
 
     // A draw where no exercise follows itself: the same one again would not
     // change the description.
     zufall_festlegen(7);
     Drill drill;
+    QVERIFY2(askAsScreenReader(&drill.form), "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
     reach(drill, from);
     if (step == QLatin1String("five"))
         for (int count = 1; count < 5; ++count)

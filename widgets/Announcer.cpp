@@ -1,5 +1,8 @@
-// The one place where the Qt releases differ for screen readers: Qt 6.8's
-// announcement event, or the notification that stands in for it before.
+// The one place where the Qt releases and the systems differ for screen
+// readers: Qt 6.8's announcement event, which becomes a UI Automation
+// notification on Windows, or before it the notification that stands in for
+// it on Linux. Qt for Windows before 6.8 has nothing a screen reader would
+// read without a change of focus.
 
 #include "Announcer.h"
 
@@ -10,7 +13,20 @@
 #include <QTimer>
 #include <QWidget>
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && defined(Q_OS_WIN)
+
+// UI Automation tells a screen reader a control's description as the focus
+// arrives there, and Qt raises no event when it changes later: NVDA and
+// Narrator hear of a new exercise in the focused box only by an announcement.
+void installAnnouncer() { }
+
+void announce(QWidget *speaker, const QString &text)
+{
+    QAccessibleAnnouncementEvent event(speaker, text);
+    QAccessible::updateAccessibility(&event);
+}
+
+#elif QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 
 // The screen readers of this time read out a new description of the focused
 // control by themselves, and a control's description when it gets the focus.
@@ -48,17 +64,38 @@ void announce(QWidget *speaker, const QString &text)
     QAccessible::updateAccessibility(&event);
 }
 
+#endif
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+
 // Orca 48 keeps the description it last read of a control for up to two
 // seconds, whatever the control says meanwhile, and reads that one when the
 // focus arrives: an empty one, or an old one. So the control that takes the
 // focus carries no description at all, and the text is announced once the
-// focus is there; a screen reader says the focus first.
+// focus is there; a screen reader says the focus first. UI Automation's
+// notification comes after the focus there too.
 void focusSaying(QWidget *control, const QString &text)
 {
     control->setAccessibleDescription(QString());
     control->setFocus();
     QAccessibleAnnouncementEvent event(control, text);
     QAccessible::updateAccessibility(&event);
+}
+
+#elif defined(Q_OS_WIN)
+
+// Qt for Windows before 6.8 passes on to UI Automation no event that a screen
+// reader reads without a change of focus: not a new name, not an object that
+// comes into view. What it says is the focused control's name and description
+// as the focus arrives, so that is where the reward goes.
+void installAnnouncer() { }
+
+void announce(QWidget *, const QString &) { }
+
+void focusSaying(QWidget *control, const QString &text)
+{
+    control->setAccessibleDescription(text);
+    control->setFocus();
 }
 
 #else
