@@ -29,9 +29,14 @@ step "Quorbel for this machine, for its picture generator"
 "$root/scripts/setup.sh" run
 
 # The cross compiler and what Qt's build needs beside it; NSIS for the setup
-# program, osslsigncode to sign it; Wine, unzip and openssl for its tests.
+# program, osslsigncode to sign it; Wine, unzip, openssl and ImageMagick for
+# its tests.
 source "$root/scripts/packages.sh"
-install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils nsis osslsigncode wine wine64 unzip openssl
+install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils nsis osslsigncode wine wine64 unzip openssl \
+    imagemagick
+# The bitmap test for this machine, which writes ImageMagick's files for the
+# Windows one.
+cmake --build "$root/build" --parallel "$jobs" --target tst_bitmapvariants
 
 # The Windows Qt must be the version of the host's tools (moc, uic, rcc).
 source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
@@ -127,6 +132,7 @@ done
 licences=(/usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3)
 "$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUORBEL_HOST_GENERATOR="$root/build/pictures/generate_pictures" \
+    -DQUORBEL_HOST_BITMAPVARIANTS="$root/build/tests/tst_bitmapvariants" \
     -DQUORBEL_FONT_FILES="$(IFS=';'; echo "${fonts[*]}")" \
     -DQUORBEL_QT_SOURCE="$(ls "$qt"/qt6-base_*.dsc)" >/dev/null
 cmake --build "$build" --parallel "$jobs"

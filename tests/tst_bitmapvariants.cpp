@@ -1,11 +1,17 @@
 // BMP files as paint programs and libraries write them, made at test time by
 // ImageMagick and by Qt: parents put such files into bilder/. Each must load
 // and show exactly what Qt's own reader makes of it.
+//
+// A Windows build, run under Wine, cannot start the build machine's
+// ImageMagick. It reads the files that this test wrote there instead, from
+// imagemagick/ beside it: the Linux build writes each one it made into the
+// folder that QUORBEL_IMAGEMAGICK_RECORD names.
 #include "TestSupport.h"
 
 #include "widgets/BitmapFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -59,10 +65,35 @@ QByteArray writtenByQt(const QImage &image)
     return bytes;
 }
 
+// The name the file that these arguments make is kept under.
+QString recordedName(const QStringList &arguments, bool translucent)
+{
+    QString name = (translucent ? u"translucent "_s : u"opaque "_s) + arguments.join(u' ');
+    for (QChar &c : name)
+        if (!c.isLetterOrNumber() && c != u'-')
+            c = u'_';
+    return name + u".bmp"_s;
+}
+
+#ifdef Q_OS_WIN
+
+QByteArray writtenByImageMagick(const QStringList &arguments, bool translucent = false)
+{
+    const QString path
+        = QCoreApplication::applicationDirPath() + u"/imagemagick/"_s + recordedName(arguments, translucent);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("%s is missing: the Linux build's test writes it", qPrintable(path));
+    return file.readAll();
+}
+
+#else
+
 // Runs ImageMagick's convert on the drawing; the last argument names the
 // output format, such as "BMP3:".
 QByteArray writtenByImageMagick(QStringList arguments, bool translucent = false)
 {
+    const QString recorded = recordedName(arguments, translucent);
     static QTemporaryDir folder;
     const QString source = folder.filePath(translucent ? u"translucent.png"_s : u"opaque.png"_s);
     if (!QFile::exists(source) && !drawing({ 37, 23 }, translucent).save(source))
@@ -79,8 +110,17 @@ QByteArray writtenByImageMagick(QStringList arguments, bool translucent = false)
     QFile file(target);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("convert wrote no %s", qPrintable(target));
-    return file.readAll();
+    const QByteArray bytes = file.readAll();
+    if (const QString record = qEnvironmentVariable("QUORBEL_IMAGEMAGICK_RECORD"); !record.isEmpty()) {
+        QDir().mkpath(record);
+        QFile copy(record + u'/' + recorded);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+            qFatal("cannot write %s", qPrintable(copy.fileName()));
+    }
+    return bytes;
 }
+
+#endif
 
 // The pixel rows of a bottom-up file turned over, with the height negated.
 QByteArray topDown(QByteArray bytes)
@@ -240,8 +280,10 @@ private slots:
 
 void TestBitmapVariants::initTestCase()
 {
+#ifndef Q_OS_WIN
     QVERIFY2(!QStandardPaths::findExecutable(u"convert"_s).isEmpty(),
         "ImageMagick's convert is missing: the test command installs it");
+#endif
 }
 
 void TestBitmapVariants::loadsAsQtShowsIt_data()
