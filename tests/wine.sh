@@ -261,18 +261,10 @@ setup)
     wine "$uninstaller" /S >>"$work/stderr.txt" 2>&1 || fail "the silent uninstall failed"
     # The uninstaller runs from a copy of itself in the temporary folder, which
     # is still at work when the one started returns, and which Windows deletes
-    # at the next restart: so the prefix is compared after one.
+    # with its folder at the next restart: so the prefix is compared after one.
     wineserver -w
     wine wineboot -r >>"$work/stderr.txt" 2>&1
     wineserver -w
-    # The one thing left is the empty folder that copy ran in: Windows deletes
-    # the copy at the restart, then cannot delete its folder, which it tried
-    # first. Emptied, it is said and allowed; anything in it is not.
-    # (The temporary folder is users\NAME\Temp in Wine 8, under AppData in 10.)
-    while IFS= read -r copy; do
-        rmdir "$copy" 2>/dev/null || fail "the uninstaller left $(ls -A "$copy") in $copy"
-        echo "note: the uninstaller's own empty folder $(basename "$copy") stayed in the temporary folder"
-    done < <(find "$WINEPREFIX/drive_c/users" -type d -path '*/Temp/~nsu*.tmp' -prune)
     python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/after.json"
     python3 "$here/wineprefix.py" compare "$work/before.json" "$work/control.json" "$work/after.json" \
         >"$work/left.txt" || { cat "$work/left.txt" >&2; fail "the uninstall left the prefix changed"; }
