@@ -3,9 +3,11 @@
 // and show exactly what Qt's own reader makes of it.
 //
 // A Windows build, run under Wine, cannot start the build machine's
-// ImageMagick. It reads the files that this test wrote there instead, from
-// imagemagick/ beside it: the Linux build writes each one it made into the
-// folder that QUORBEL_IMAGEMAGICK_RECORD names.
+// ImageMagick, nor can an arm64 build under a qemu older than 8.0. They read
+// the files that this test wrote on the build machine instead: the Windows
+// build from imagemagick/ beside it, any other from the folder that
+// QUORBEL_IMAGEMAGICK_FILES names. The build machine's test writes each file
+// it made into the folder that QUORBEL_IMAGEMAGICK_RECORD names.
 #include "TestSupport.h"
 
 #include "widgets/BitmapFile.h"
@@ -75,25 +77,28 @@ QString recordedName(const QStringList &arguments, bool translucent)
     return name + u".bmp"_s;
 }
 
-#ifdef Q_OS_WIN
-
-QByteArray writtenByImageMagick(const QStringList &arguments, bool translucent = false)
+// Where the files made on the build machine are read from; empty where
+// ImageMagick runs.
+QString recordedFolder()
 {
-    const QString path
-        = QCoreApplication::applicationDirPath() + u"/imagemagick/"_s + recordedName(arguments, translucent);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("%s is missing: the Linux build's test writes it", qPrintable(path));
-    return file.readAll();
-}
-
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + u"/imagemagick"_s;
 #else
+    return qEnvironmentVariable("QUORBEL_IMAGEMAGICK_FILES");
+#endif
+}
 
 // Runs ImageMagick's convert on the drawing; the last argument names the
 // output format, such as "BMP3:".
 QByteArray writtenByImageMagick(QStringList arguments, bool translucent = false)
 {
     const QString recorded = recordedName(arguments, translucent);
+    if (const QString recordedIn = recordedFolder(); !recordedIn.isEmpty()) {
+        QFile file(recordedIn + u'/' + recorded);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("%s is missing: the build machine's test writes it", qPrintable(file.fileName()));
+        return file.readAll();
+    }
     static QTemporaryDir folder;
     const QString source = folder.filePath(translucent ? u"translucent.png"_s : u"opaque.png"_s);
     if (!QFile::exists(source) && !drawing({ 37, 23 }, translucent).save(source))
@@ -119,8 +124,6 @@ QByteArray writtenByImageMagick(QStringList arguments, bool translucent = false)
     }
     return bytes;
 }
-
-#endif
 
 // The pixel rows of a bottom-up file turned over, with the height negated.
 QByteArray topDown(QByteArray bytes)
@@ -280,10 +283,9 @@ private slots:
 
 void TestBitmapVariants::initTestCase()
 {
-#ifndef Q_OS_WIN
-    QVERIFY2(!QStandardPaths::findExecutable(u"convert"_s).isEmpty(),
-        "ImageMagick's convert is missing: the test command installs it");
-#endif
+    if (recordedFolder().isEmpty())
+        QVERIFY2(!QStandardPaths::findExecutable(u"convert"_s).isEmpty(),
+            "ImageMagick's convert is missing: the test command installs it");
 }
 
 void TestBitmapVariants::loadsAsQtShowsIt_data()
