@@ -103,3 +103,21 @@ exercise_factor() {
     done
     return 1
 }
+
+# program_of PID: the program file that process PID runs. A program of another
+# architecture, started through binfmt_misc, runs inside its emulator: /proc
+# then names the emulator as the executable, and the program is the argument
+# the kernel handed it, the first after the emulator's own name (binfmt_misc's
+# flag P keeps the name typed after it, as the program's argv[0]).
+program_of() {
+    local exe entry interpreter
+    exe=$(readlink -f "/proc/$1/exe") || return 1
+    for entry in /proc/sys/fs/binfmt_misc/*; do
+        interpreter=$(sed -n 's/^interpreter //p' "$entry" 2>/dev/null)
+        if [ -n "$interpreter" ] && [ "$(readlink -f "$interpreter")" = "$exe" ]; then
+            readlink -f "$(tr '\0' '\n' <"/proc/$1/cmdline" | sed -n 2p)"
+            return
+        fi
+    done
+    echo "$exe"
+}
