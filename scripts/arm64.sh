@@ -114,11 +114,13 @@ run_suite() {
     if [ -n "$reduced" ]; then
         echo "qemu $version cannot start processes for Qt: tst_bitmapvariants is left out, and tst_pictures runs without its generator runs"
         local functions
+        export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen-desktop.json"
         functions=$("$root/build-arm64/tests/tst_pictures" -functions | sed 's/()$//' \
-            | grep -vxE 'generatorDrawsTheSameBytesEveryRun|generatorFailsWithOneLine')
+            | grep -vxE 'generatorDrawsTheSameBytesEveryRun|generatorFailsWithOneLine') || status=1
+        [ -n "$functions" ] || status=1
         # shellcheck disable=SC2086 # one name a line, none with blanks
-        QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen-desktop.json" \
-            "$root/build-arm64/tests/tst_pictures" $functions || status=1
+        "$root/build-arm64/tests/tst_pictures" $functions || status=1
+        unset QT_QPA_PLATFORM
     fi
     return "$status"
 }
