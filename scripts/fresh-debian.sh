@@ -75,7 +75,9 @@ trap finish EXIT
 trap 'exit 130' INT TERM
 
 echo "== Debian $suite from nothing, from $mirror"
+start=$SECONDS
 make_chroot "$suite" "$chroot_dir" "$mirror" --variant=apt --include=git,ca-certificates
+echo "Debian $suite made in $((SECONDS - start)) s"
 
 echo "== Cloning $commit"
 git clone --quiet --no-checkout "$root" "$chroot_dir/work/quorbel"
