@@ -14,7 +14,10 @@ endif()
 # compiler's own architecture name.
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config for arm64")
 set(QT_HOST_PATH /usr CACHE PATH "The build machine's Qt, for its tools")
-set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "The build machine's Qt CMake files")
+# Below the build machine's own multiarch folder, as dpkg names it.
+execute_process(COMMAND dpkg-architecture --query DEB_BUILD_MULTIARCH
+    OUTPUT_VARIABLE quorbel_build_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${quorbel_build_multiarch}/cmake CACHE PATH "The build machine's Qt CMake files")
 # The arm64 programs the build and CTest run (the picture generator, the
 # tests) run under user-mode qemu, statically linked: qemu-aarch64-static from
 # qemu-user-static on Debian 12, qemu-aarch64 from qemu-user on Debian 13.
