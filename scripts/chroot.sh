@@ -117,12 +117,6 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = --mounted ]; then
     mount --rbind /dev "$root/dev"
     mount -t tmpfs tmpfs "$root/dev/shm"
     mount -t tmpfs tmpfs "$root/run"
-    # Where this machine runs programs of other architectures through
-    # binfmt_misc (arm64 under qemu), the chroot sees the same table, so that
-    # a test can tell the emulator from the program it runs.
-    if [ -e /proc/sys/fs/binfmt_misc/status ]; then
-        mount -t binfmt_misc binfmt_misc "$root/proc/sys/fs/binfmt_misc"
-    fi
     # As the first process of its process namespace, this shell passes on the
     # signals that the kernel would not give to a first process without a
     # handler, and ends with the command; the kernel then ends whatever the

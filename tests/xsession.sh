@@ -105,19 +105,16 @@ exercise_factor() {
 }
 
 # program_of PID: the program file that process PID runs. A program of another
-# architecture, started through binfmt_misc, runs inside its emulator: /proc
-# then names the emulator as the executable, and the program is the argument
-# the kernel handed it, the first after the emulator's own name (binfmt_misc's
-# flag P keeps the name typed after it, as the program's argv[0]).
+# architecture, started through binfmt_misc, runs inside qemu: /proc then names
+# qemu as the executable, and the program is the argument the kernel handed
+# it, the first after qemu's own name. Which qemu file that is depends on the
+# machine that registered it, not on the root the test runs in, so it is known
+# by its name.
 program_of() {
-    local exe entry interpreter
+    local exe
     exe=$(readlink -f "/proc/$1/exe") || return 1
-    for entry in /proc/sys/fs/binfmt_misc/*; do
-        interpreter=$(sed -n 's/^interpreter //p' "$entry" 2>/dev/null)
-        if [ -n "$interpreter" ] && [ "$(readlink -f "$interpreter")" = "$exe" ]; then
-            readlink -f "$(tr '\0' '\n' <"/proc/$1/cmdline" | sed -n 2p)"
-            return
-        fi
-    done
-    echo "$exe"
+    case ${exe##*/} in
+    qemu-*) readlink -f "$(tr '\0' '\n' <"/proc/$1/cmdline" | sed -n 2p)" ;;
+    *) echo "$exe" ;;
+    esac
 }
