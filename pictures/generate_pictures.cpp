@@ -365,8 +365,13 @@ void drawConfetti(QPainter &painter, const QRectF &area, const std::vector<QRect
 
     painter.setPen(Qt::NoPen);
     for (int placed = 0, tries = 0; placed < pieces && tries < 5000; ++tries) {
-        const QPointF at(
-            between(int(area.left()), int(area.right())), between(int(area.top()), int(area.bottom())));
+        // One draw after the other: the order in which the arguments of one
+        // call are evaluated is the compiler's to choose, and GCC chooses
+        // differently for amd64 and arm64. The first draw is the height, as
+        // GCC for amd64 has always drawn, so that the pictures stay as they were.
+        const int y = between(int(area.top()), int(area.bottom()));
+        const int x = between(int(area.left()), int(area.right()));
+        const QPointF at(x, y);
         const QRectF piece(at - QPointF(6, 6), QSizeF(12, 12));
         if (std::any_of(
                 keepClear.begin(), keepClear.end(), [&](const QRectF &r) { return r.intersects(piece); }))
@@ -514,11 +519,21 @@ void generateIcons(const QDir &out, const QString &name)
         const QString folder = QStringLiteral("%1x%1/apps").arg(side);
         if (!out.mkpath(folder))
             throw Failure(QStringLiteral("cannot create the folder %1").arg(out.filePath(folder)));
-        QImage image(side, side, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
+        // Drawn premultiplied and then taken apart here: Qt's own conversion
+        // to plain alpha, which a PNG holds, rounds differently in its SSE4
+        // and its NEON forms, where qUnpremultiply is the same integers on
+        // every machine.
+        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
         drawIcon(painter, side);
         painter.end();
+        QImage image(side, side, QImage::Format_ARGB32);
+        for (int y = 0; y < side; ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+            auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+            std::transform(from, from + side, to, [](QRgb pixel) { return qUnpremultiply(pixel); });
+        }
         const QString path = out.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         if (!image.save(path, "PNG"))
             throw Failure(QStringLiteral("cannot write %1").arg(path));

@@ -5,18 +5,26 @@
 # elsewhere (say, on Debian 12) can be installed and started there first.
 # Needs root; installs mmdebstrap where it is missing.
 # --without-windows leaves out the test command's Windows stage.
-# Usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--keep]
+# --arch arm64 builds for arm64 there instead, with Debian's cross compiler,
+# runs the tests under qemu (scripts/arm64.sh), copies the package into build/
+# and installs and starts it in an arm64 Debian made from nothing, under qemu.
+# Usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--arch arm64] [--keep]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-release=${1:?usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--keep]}
+release=${1:?usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--arch arm64] [--keep]}
 shift
-commit=HEAD foreign= keep= test_options=()
+commit=HEAD foreign= keep= test_options=() arch=
 while [ $# -gt 0 ]; do
     case $1 in
     --commit) commit=${2:?}; shift 2 ;;
     --also-install) foreign=$(realpath "${2:?}"); shift 2 ;;
     --without-windows) test_options+=(--without-windows); shift ;;
+    --arch)
+        arch=${2:?}
+        [ "$arch" = arm64 ] || { echo "--arch: only arm64 is known" >&2; exit 2; }
+        shift 2
+        ;;
     --keep) keep=yes; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
@@ -29,6 +37,21 @@ esac
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root, for mmdebstrap and chroot" >&2; exit 2; }
 if ! command -v mmdebstrap >/dev/null; then
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends mmdebstrap
+fi
+if [ -n "$arch" ]; then
+    # This machine runs arm64 programs through qemu, registered with
+    # binfmt_misc, which a machine made new has not even mounted; arch-test
+    # is what mmdebstrap asks whether a foreign architecture runs.
+    source "$root/scripts/packages.sh"
+    install_missing qemu-user-static binfmt-support arch-test
+    [ -e /proc/sys/fs/binfmt_misc/status ] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+    if ! arch-test arm64 >/dev/null 2>&1; then
+        # binfmt-support registers Debian 12's qemu; Debian 13's leaves it to
+        # systemd's binfmt.d, which a chroot or a container never ran.
+        update-binfmts --enable qemu-aarch64 \
+            || /usr/lib/systemd/systemd-binfmt /usr/lib/binfmt.d/qemu-aarch64.conf
+    fi
+    arch-test arm64 >/dev/null || { echo "this machine cannot run arm64 programs, even under qemu" >&2; exit 1; }
 fi
 commit=$(git -C "$root" rev-parse --verify "$commit^{commit}")
 
@@ -52,7 +75,9 @@ trap finish EXIT
 trap 'exit 130' INT TERM
 
 echo "== Debian $suite from nothing, from $mirror"
+start=$SECONDS
 make_chroot "$suite" "$chroot_dir" "$mirror" --variant=apt --include=git,ca-certificates
+echo "Debian $suite made in $((SECONDS - start)) s"
 
 echo "== Cloning $commit"
 git clone --quiet --no-checkout "$root" "$chroot_dir/work/quorbel"
@@ -76,6 +101,43 @@ if [ -n "$foreign" ]; then
         "/tmp/$(basename "$foreign")" xvfb x11-utils xdotool imagemagick
     in_ci bash tests/installed.sh
     in_ci DEBIAN_FRONTEND=noninteractive apt-get purge -y -q quorbel
+fi
+
+if [ -n "$arch" ]; then
+    echo "== Quorbel built for $arch and tested under qemu, in the amd64 Debian $suite"
+    start=$SECONDS
+    in_ci bash scripts/arm64.sh
+    echo "Built and tested for $arch in $((SECONDS - start)) s"
+    packages=("$chroot_dir"/work/quorbel/build-arm64/quorbel_*_"$arch".deb)
+    [ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || { echo "no one $arch package: ${packages[*]}" >&2; exit 1; }
+    deb=$(basename "${packages[0]}")
+    mkdir -p "$root/build"
+    cp "${packages[0]}" "$root/build/"
+    echo "The package is $root/build/$deb"
+
+    echo "== Debian $suite for $arch from nothing, its programs run under qemu"
+    target_dir=$work/root-$arch
+    start=$SECONDS
+    make_chroot "$suite" "$target_dir" "$mirror" --architectures="$arch" --variant=apt
+    echo "Debian $suite for $arch made in $((SECONDS - start)) s"
+
+    echo "== $deb installed there with apt and started from /"
+    start=$SECONDS
+    mkdir -p "$target_dir/tmp/quorbel"
+    cp "${packages[0]}" "$chroot_dir/work/quorbel/tests/installed.sh" "$chroot_dir/work/quorbel/tests/xsession.sh" \
+        "$chroot_dir/work/quorbel/build-arm64/tests/x11_close_window" "$target_dir/tmp/quorbel/"
+    in_target() {
+        in_mounted_chroot "$target_dir" --chdir=/ CI=true "$@" </dev/null
+    }
+    in_target apt-get update -q
+    in_target DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "/tmp/quorbel/$deb" xvfb x11-utils xdotool imagemagick
+    echo "Installed in $((SECONDS - start)) s"
+    start=$SECONDS
+    in_target bash /tmp/quorbel/installed.sh /tmp/quorbel/x11_close_window
+    echo "Started and closed in $((SECONDS - start)) s"
+    echo "Debian $suite: Quorbel built for $arch passed its tests under qemu, and its package installs and starts in an $arch Debian"
+    exit 0
 fi
 
 echo "== The test command"

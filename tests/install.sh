@@ -12,8 +12,9 @@
 set -uo pipefail
 
 app_id=example.quorbel.Quorbel
-# CPack names the package after the architecture dpkg builds for.
-arch=$(dpkg --print-architecture) || exit 1
+# CPack names the package after the architecture dpkg builds for, or, in a
+# build for another architecture, the one the build gives here.
+arch=${QUORBEL_DEB_ARCHITECTURE:-$(dpkg --print-architecture)} || exit 1
 
 fail() {
     echo "FAIL: $*" >&2
@@ -107,8 +108,8 @@ start_and_check() {
     pid=$!
     wid=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^ Quorbel$' | head -n 1)
     [ -n "$wid" ] || fail "$how: no window titled ' Quorbel' appeared"
-    [ "$(readlink -f "/proc/$pid/exe")" = "$unpacked/usr/libexec/quorbel/quorbel" ] \
-        || fail "$how: the launcher ran $(readlink -f "/proc/$pid/exe")"
+    [ "$(program_of "$pid")" = "$unpacked/usr/libexec/quorbel/quorbel" ] \
+        || fail "$how: the launcher ran $(program_of "$pid")"
     [ "$(readlink -f "/proc/$pid/cwd")" = "$unpacked/usr/share/quorbel" ] \
         || fail "$how: the program runs in $(readlink -f "/proc/$pid/cwd")"
     screen_matches "$unpacked/usr/share/quorbel/bilder/bild_start_1x1.bmp" 16 280 400 220 yes \

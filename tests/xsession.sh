@@ -103,3 +103,18 @@ exercise_factor() {
     done
     return 1
 }
+
+# program_of PID: the program file that process PID runs. A program of another
+# architecture, started through binfmt_misc, runs inside qemu: /proc then names
+# qemu as the executable, and the program is the argument the kernel handed
+# it, the first after qemu's own name. Which qemu file that is depends on the
+# machine that registered it, not on the root the test runs in, so it is known
+# by its name.
+program_of() {
+    local exe
+    exe=$(readlink -f "/proc/$1/exe") || return 1
+    case ${exe##*/} in
+    qemu-*) readlink -f "$(tr '\0' '\n' <"/proc/$1/cmdline" | sed -n 2p)" ;;
+    *) echo "$exe" ;;
+    esac
+}
