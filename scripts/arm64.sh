@@ -41,7 +41,7 @@ install_packages() {
     apt-cache depends qemu-user-static 2>/dev/null | grep -q 'Depends: qemu-user$' && qemu=qemu-user
     # The amd64 compiler and Qt: the picture generator for the comparison, and
     # the CMake files through which the arm64 build finds Qt's moc, uic and rcc.
-    local packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    local packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libx11-dev
         fonts-liberation fonts-liberation2 "$narrow" fontconfig)
     # The cross compiler, Debian's arm64 libraries and the emulator.
     packages+=(crossbuild-essential-arm64 "$qemu" qt6-base-dev:arm64 qt6-svg-dev:arm64 libgl-dev:arm64
@@ -49,15 +49,23 @@ install_packages() {
     # The amd64 X server, hand and eyes that watch the arm64 program; the
     # validators and Debian's package tools.
     packages+=(xvfb xdotool imagemagick x11-utils openbox icewm desktop-file-utils appstream dpkg-dev file lintian)
+    # The school's signed repository that serves both architectures.
+    packages+=(gpg gpg-agent apt-utils xz-utils)
     # clang and libFuzzer's arm64 runtime for the fuzz targets.
     packages+=(clang libclang-rt-dev:arm64)
     install_missing "${packages[@]}"
 }
 
+# The amd64 pictures; the amd64 bitmap test, which writes ImageMagick's files
+# for an arm64 one that cannot start ImageMagick itself; and the amd64
+# package, which the school's repository serves beside the arm64 one.
 build_amd64_pictures() {
     rm -rf "$root/build-amd64"
-    cmake -S "$root" -B "$root/build-amd64" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-    "${build[@]}" "$root/build-amd64" --parallel "$jobs" --target picture_set icon_set
+    cmake -S "$root" -B "$root/build-amd64" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    "${build[@]}" "$root/build-amd64" --parallel "$jobs" \
+        --target quorbel picture_set icon_set tst_bitmapvariants x11_close_window
+    cpack --config "$root/build-amd64/CPackConfig.cmake" -B "$root/build-amd64/package" >/dev/null
+    ls "$root"/build-amd64/package/quorbel_*_amd64.deb
 }
 
 build_arm64() {
@@ -97,11 +105,12 @@ run_suite() {
     #   machine's architecture made from nothing, which cannot install an arm64
     #   package; fresh-debian.sh --arch arm64 installs it in an arm64 Debian.
     local left_out='tst_accessibility_events|atspi|atspi_focus|orca|debian_base|school_repository|package_piuparts'
-    # - tst_bitmapvariants, and the two cases of tst_pictures that run the
-    #   generator, where qemu is older than 8.0 (Debian 12's 7.2): its user
-    #   mode refuses the clone with which Qt starts a process (CLONE_VFORK
-    #   with CLONE_PIDFD, EINVAL), so a test program under it can start no
-    #   other program. The rest of tst_pictures runs by itself below.
+    # - the two cases of tst_pictures that run the generator, where qemu is
+    #   older than 8.0 (Debian 12's 7.2): its user mode refuses the clone with
+    #   which Qt starts a process (CLONE_VFORK with CLONE_PIDFD, EINVAL), so a
+    #   test program under it can start no other program. The rest of
+    #   tst_pictures runs by itself below, and tst_bitmapvariants reads the
+    #   files that ImageMagick wrote for the amd64 test.
     local qemu version reduced=
     qemu=$(command -v qemu-aarch64-static || command -v qemu-aarch64)
     version=$("$qemu" --version | sed -n '1s/^.* version \([0-9][0-9.]*\).*$/\1/p')
@@ -112,7 +121,12 @@ run_suite() {
     local status=0
     ctest --test-dir "$root/build-arm64" --output-on-failure --parallel "$jobs" -E "^($left_out)\$" || status=1
     if [ -n "$reduced" ]; then
-        echo "qemu $version cannot start processes for Qt: tst_bitmapvariants is left out, and tst_pictures runs without its generator runs"
+        echo "qemu $version cannot start processes for Qt: tst_pictures runs without its generator runs, and tst_bitmapvariants on ImageMagick's files from amd64"
+        local recorded=$session/imagemagick
+        QT_QPA_PLATFORM=offscreen QUORBEL_IMAGEMAGICK_RECORD=$recorded "$root/build-amd64/tests/tst_bitmapvariants" \
+            >"$session/bitmapvariants-amd64.txt" 2>&1 || { cat "$session/bitmapvariants-amd64.txt"; status=1; }
+        QT_QPA_PLATFORM=offscreen QUORBEL_IMAGEMAGICK_FILES=$recorded "$root/build-arm64/tests/tst_bitmapvariants" \
+            || status=1
         local functions
         export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen-desktop.json"
         functions=$("$root/build-arm64/tests/tst_pictures" -functions | sed 's/()$//' \
@@ -149,7 +163,7 @@ show_package() {
 
 failed=()
 phase "The packages for building for arm64" install_packages || exit 1
-phase "The picture set, drawn by the amd64 generator" build_amd64_pictures || exit 1
+phase "The picture set and the package for amd64" build_amd64_pictures || exit 1
 phase "Quorbel built for arm64" build_arm64 || exit 1
 phase "The picture sets of amd64 and arm64 compared" compare_pictures || failed+=(pictures)
 

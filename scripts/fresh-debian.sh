@@ -115,28 +115,54 @@ if [ -n "$arch" ]; then
     cp "${packages[0]}" "$root/build/"
     echo "The package is $root/build/$deb"
 
-    echo "== Debian $suite for $arch from nothing, its programs run under qemu"
-    target_dir=$work/root-$arch
-    start=$SECONDS
-    make_chroot "$suite" "$target_dir" "$mirror" --architectures="$arch" --variant=apt
-    echo "Debian $suite for $arch made in $((SECONDS - start)) s"
+    # One signed repository for a school with laptops of both kinds, as
+    # make-repository.sh makes it: the amd64 package built beside the arm64
+    # one, from the same tree. The laptops read it as a shared folder.
+    echo "== One signed repository for amd64 and $arch"
+    in_ci bash scripts/make-repository.sh --url file:/srv/quorbel /tmp/school-keys /tmp/repository \
+        build-amd64/package/quorbel_*_amd64.deb "build-arm64/$deb"
+    release_file=$chroot_dir/tmp/repository/dists/$suite/Release
+    grep -qx "Architectures: amd64 $arch" "$release_file" \
+        || { echo "the repository is not for amd64 and $arch: $(grep Architectures "$release_file")" >&2; exit 1; }
 
-    echo "== $deb installed there with apt and started from /"
-    start=$SECONDS
-    mkdir -p "$target_dir/tmp/quorbel"
-    cp "${packages[0]}" "$chroot_dir/work/quorbel/tests/installed.sh" "$chroot_dir/work/quorbel/tests/xsession.sh" \
-        "$chroot_dir/work/quorbel/build-arm64/tests/x11_close_window" "$target_dir/tmp/quorbel/"
-    in_target() {
-        in_mounted_chroot "$target_dir" --chdir=/ CI=true "$@" </dev/null
+    # laptop ARCHITECTURE: a Debian of that architecture made from nothing
+    # (an arm64 one runs its maintainer scripts under qemu), which installs
+    # quorbel from the school's repository with apt and starts it from /.
+    laptop() {
+        local kind=$1 laptop_dir=$work/laptop-$1 start=$SECONDS installed
+        echo "== A $kind laptop: Debian $suite for $kind from nothing"
+        make_chroot "$suite" "$laptop_dir" "$mirror" --architectures="$kind" --variant=apt
+        echo "Debian $suite for $kind made in $((SECONDS - start)) s"
+        mkdir -p "$laptop_dir/srv" "$laptop_dir/etc/apt/keyrings" "$laptop_dir/tmp/quorbel"
+        cp -a "$chroot_dir/tmp/repository" "$laptop_dir/srv/quorbel"
+        cp "$laptop_dir/srv/quorbel/quorbel-archive-keyring.gpg" "$laptop_dir/etc/apt/keyrings/"
+        cp "$laptop_dir/srv/quorbel/quorbel.sources" "$laptop_dir/etc/apt/sources.list.d/"
+        cp "$laptop_dir/srv/quorbel/quorbel.pref" "$laptop_dir/etc/apt/preferences.d/"
+        cp "$chroot_dir/work/quorbel/tests/installed.sh" "$chroot_dir/work/quorbel/tests/xsession.sh" \
+            "$laptop_dir/tmp/quorbel/"
+        local closer=build-arm64/tests/x11_close_window
+        [ "$kind" = "$arch" ] || closer=build-amd64/tests/x11_close_window
+        cp "$chroot_dir/work/quorbel/$closer" "$laptop_dir/tmp/quorbel/"
+        in_laptop() {
+            in_mounted_chroot "$laptop_dir" --chdir=/ CI=true "$@" </dev/null
+        }
+        echo "== The $kind laptop installs quorbel from the school's repository and starts it from /"
+        start=$SECONDS
+        in_laptop apt-get update -q
+        in_laptop DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+            quorbel xvfb x11-utils xdotool imagemagick
+        installed=$(in_laptop dpkg-query -W -f '${Version} ${Architecture}' quorbel)
+        [ "$installed" = "$(dpkg-deb -f "${packages[0]}" Version) $kind" ] \
+            || { echo "the $kind laptop installed quorbel $installed" >&2; exit 1; }
+        echo "Installed quorbel $installed in $((SECONDS - start)) s"
+        start=$SECONDS
+        in_laptop bash /tmp/quorbel/installed.sh /tmp/quorbel/x11_close_window
+        echo "Started and closed in $((SECONDS - start)) s"
+        remove_chroot "$laptop_dir"
     }
-    in_target apt-get update -q
-    in_target DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        "/tmp/quorbel/$deb" xvfb x11-utils xdotool imagemagick
-    echo "Installed in $((SECONDS - start)) s"
-    start=$SECONDS
-    in_target bash /tmp/quorbel/installed.sh /tmp/quorbel/x11_close_window
-    echo "Started and closed in $((SECONDS - start)) s"
-    echo "Debian $suite: Quorbel built for $arch passed its tests under qemu, and its package installs and starts in an $arch Debian"
+    laptop "$arch"
+    laptop amd64
+    echo "Debian $suite: Quorbel built for $arch passed its tests under qemu, and a laptop of either kind installs its own package from one repository and starts it"
     exit 0
 fi
 
