@@ -35,14 +35,12 @@ case $release in
 *) suite=$release ;;
 esac
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root, for mmdebstrap and chroot" >&2; exit 2; }
-if ! command -v mmdebstrap >/dev/null; then
-    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends mmdebstrap
-fi
+source "$root/scripts/packages.sh"
+install_missing mmdebstrap
 if [ -n "$arch" ]; then
     # This machine runs arm64 programs through qemu, registered with
     # binfmt_misc, which a machine made new has not even mounted; arch-test
     # is what mmdebstrap asks whether a foreign architecture runs.
-    source "$root/scripts/packages.sh"
     install_missing qemu-user-static binfmt-support arch-test
     [ -e /proc/sys/fs/binfmt_misc/status ] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
     if ! arch-test arm64 >/dev/null 2>&1; then

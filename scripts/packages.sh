@@ -1,12 +1,38 @@
 # Installing from Debian's packages what a script needs and this machine lacks;
-# sourced by scripts/setup.sh and scripts/windows.sh.
+# sourced by scripts/setup.sh, scripts/windows.sh and scripts/fresh-debian.sh.
 
 sudo=
 [ "$(id -u)" -eq 0 ] || sudo=sudo
+# How long a script waits for another apt or dpkg to finish, in seconds.
+apt_lock_wait=1800
+
+# apt_get ARGUMENT...: apt-get, waiting while another apt or dpkg runs. apt
+# waits for dpkg's lock itself; for the package lists' and the downloads'
+# locks it does not, so a run that found those taken is tried again.
+apt_get() {
+    local errors status started=$SECONDS said=
+    errors=$(mktemp) || return 1
+    while :; do
+        status=0
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$apt_lock_wait" "$@" 2>"$errors" \
+            || status=$?
+        if [ "$status" != 0 ] && grep -q '^E: Could not get lock' "$errors" \
+            && [ $((SECONDS - started)) -lt "$apt_lock_wait" ]; then
+            [ -n "$said" ] || echo "Waiting for another apt or dpkg to finish: $(grep -m1 '^E: Could not get lock' "$errors")"
+            said=yes
+            sleep 5
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return "$status"
+    done
+}
+
 updated=
 apt_update() {
     [ -n "$updated" ] && return
-    $sudo apt-get update -q
+    apt_get update -q
     updated=yes
 }
 # A machine made from nothing has no package lists, and package names are
@@ -27,5 +53,5 @@ install_missing() {
     [ ${#missing[@]} -gt 0 ] || return 0
     echo "Installing from Debian: ${missing[*]}"
     apt_update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
 }

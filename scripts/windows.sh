@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds Quorbel for 64-bit Windows on Debian 12 or 13 and leaves the zip and
-# the setup program in build-windows/. Installs the cross compiler, NSIS and
-# Wine where they are missing, fetches Debian's own source of the Qt that this
-# machine's Qt tools are, builds of it only what Quorbel needs and keeps that
-# build in a cache outside the tree, reused while the version and the options
-# are the same. The picture set is drawn by the generator built for this machine.
+# the setup program in build-windows/, with qt-source/ beside them: the source
+# of the Qt they carry. Installs the cross compiler, NSIS and Wine where they
+# are missing, fetches Debian's own source package of the Qt that this
+# machine's Qt tools are, unpacks it with Debian's patches applied, builds of it
+# only what Quorbel needs and keeps that build in a cache outside the tree,
+# reused while the version and the options are the same. The picture set is
+# drawn by the generator built for this machine. A second run, in the same tree
+# or for the same Qt, waits for the first and says so.
 # Usage: scripts/windows.sh
 # The cache: $QUORBEL_CACHE, or /var/cache/quorbel as root, ~/.cache/quorbel otherwise.
 set -euo pipefail
@@ -22,6 +25,13 @@ fi
 step() {
     echo "== $(date +%T) $*"
 }
+
+# Two runs in one tree would build into the same folders: the second waits.
+exec {tree_lock}<"$root"
+if ! flock --nonblock "$tree_lock"; then
+    step "another run of windows.sh is building in $root: waiting for it"
+    flock "$tree_lock"
+fi
 
 # The program for this machine first: its generator draws the pictures, and
 # it installs the host's Qt tools that the Windows Qt is built with.
@@ -71,17 +81,32 @@ fi
 if dpkg --compare-versions "$qt_version" lt 6.7; then
     qt_options+=(-no-feature-graphicsview)
 fi
+# Debian's patches that cannot apply to or build for Windows, each with its
+# reason: left out by name, and named in the notice shipped with the Qt.
+declare -A qt_left_out=()
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-key=$( { echo "$source_version $compiler_version"; printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}"; cat "$toolchain"; } \
+key=$( { echo "$source_version $compiler_version patched"; printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}";
+    for patch in "${!qt_left_out[@]}"; do echo "without $patch"; done | sort; cat "$toolchain"; } \
     | sha256sum | cut -c1-12)
 qt=$cache/qt-$qt_version-windows-x64-$key
+
+# One run at a time builds this Qt; another one waits until it is in place,
+# then takes it from the cache.
+mkdir -p "$cache"
+exec {qt_lock}>"$qt.lock"
+if ! flock --nonblock "$qt_lock"; then
+    step "another run is building Qt $qt_version for Windows into $qt: waiting for it"
+    flock "$qt_lock"
+fi
 
 if [ -f "$qt/.complete" ]; then
     step "Qt $qt_version for Windows from the cache, $qt"
 else
     step "Qt $qt_version for Windows, built from Debian's source package qt6-base $source_version"
-    work=$cache/work-$key
-    rm -rf "$work"
+    # A folder of this run's own, renamed into place only once the build is
+    # whole: a run that breaks off leaves no Qt that looks complete.
+    work=$(mktemp -d "$cache/work-$key.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
     mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/source"
     # The machine's own sources stay as they are: a deb-src line for each
     # Debian suite its apt reads, in an apt configuration of this build's own,
@@ -94,28 +119,56 @@ else
         -o Dir::State::Lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache" -o APT::Sandbox::User=root)
     "${apt[@]}" update
     (cd "$work/source" && "${apt[@]}" source --download-only "qt6-base=$source_version")
-    orig=$(ls "$work"/source/qt6-base_*.orig.tar.*)
-    tar -C "$work/source" -xf "$orig"
-    src=$(ls -d "$work"/source/qtbase-everywhere-src-*/)
+    # Unpacked as Debian builds it: the upstream tarball with Debian's patch
+    # series applied, its security fixes among them. apt has checked every
+    # file against the archive's signed index.
+    dsc=$(ls "$work"/source/qt6-base_*.dsc)
+    src=$work/source/qtbase
+    dpkg-source --no-check -x "$dsc" "$src" >"$work/unpack.log" 2>&1 \
+        || { cat "$work/unpack.log" >&2; exit 1; }
+    for patch in "${!qt_left_out[@]}"; do
+        patch --reverse --strip=1 --directory="$src" --quiet <"$src/debian/patches/$patch"
+    done
+    # Every patch of the series is applied, but those left out.
+    expected=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]].*//' "$src/debian/patches/series" \
+        | grep -vxF -f <(printf '%s\n' "${!qt_left_out[@]}" ""))
+    applied=$(grep -vxF -f <(printf '%s\n' "${!qt_left_out[@]}" "") "$src/.pc/applied-patches" 2>/dev/null || true)
+    [ "$applied" = "$expected" ] || { echo "dpkg-source did not apply Debian's patch series to $src" >&2; exit 1; }
 
-    mkdir -p "$qt"
-    cp "$toolchain" "$qt/mingw-w64-x86_64.cmake"
+    # The installed Qt loads the toolchain file from where it was built with,
+    # so it lies beside that Qt, under the same key.
+    cp "$toolchain" "$qt.toolchain.cmake.new"
+    mv "$qt.toolchain.cmake.new" "$qt.toolchain.cmake"
     mkdir -p "$work/build"
     (cd "$work/build" && "$src/configure" -prefix "$qt" "${qt_options[@]}" -qt-host-path /usr -- \
-        -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/mingw-w64-x86_64.cmake" \
+        -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt.toolchain.cmake" \
         -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
         "${qt_cmake_options[@]}") >"$work/configure.log" 2>&1 \
         || { tail -n 40 "$work/configure.log" >&2; exit 1; }
     start=$SECONDS
     cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 \
         || { tail -n 40 "$work/build.log" >&2; exit 1; }
-    cmake --install "$work/build" >/dev/null
+    DESTDIR=$work/install cmake --install "$work/build" >/dev/null
     step "Qt built in $((SECONDS - start)) s"
-    # Where the shipped Qt comes from, for its licence.
-    cp "$work/source/"qt6-base_*.dsc "$qt/"
+
+    # What the shipped Qt is built from, to be handed out with it as the LGPL
+    # asks: Debian's source package, the patches applied and left out, and the
+    # options.
+    built_from=$work/install$qt/source
+    mkdir -p "$built_from"
+    cp "$work"/source/qt6-base_* "$built_from/"
+    sed 's/^/- /' "$src/.pc/applied-patches" >"$built_from/patches-applied.txt"
+    for patch in "${!qt_left_out[@]}"; do
+        echo "- $patch: ${qt_left_out[$patch]}"
+    done | sort >"$built_from/patches-left-out.txt"
+    printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}" >"$built_from/configure-options.txt"
+    touch "$work/install$qt/.complete"
+    rm -rf "$qt"
+    mv "$work/install$qt" "$qt"
     rm -rf "$work"
-    touch "$qt/.complete"
+    trap - EXIT
 fi
+flock --unlock "$qt_lock"
 
 step "Quorbel for Windows"
 build=$root/build-windows
@@ -129,12 +182,14 @@ fonts=()
 for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do
     fonts+=("$(fc-match -f '%{file}' "$face")")
 done
-licences=(/usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3)
 "$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUORBEL_HOST_GENERATOR="$root/build/pictures/generate_pictures" \
     -DQUORBEL_HOST_BITMAPVARIANTS="$root/build/tests/tst_bitmapvariants" \
     -DQUORBEL_FONT_FILES="$(IFS=';'; echo "${fonts[*]}")" \
-    -DQUORBEL_QT_SOURCE="$(ls "$qt"/qt6-base_*.dsc)" >/dev/null
+    -DQUORBEL_QT_SOURCE="$qt/source" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && cpack -G ZIP && cpack -G NSIS)
-ls -l "$build"/quorbel-*-windows-x64.{zip,exe}
+# Whoever hands out the zip or the setup hands out this source with it.
+rm -rf "$build/qt-source"
+cp -R "$qt/source" "$build/qt-source"
+ls -l "$build"/quorbel-*-windows-x64.{zip,exe} "$build/qt-source"
