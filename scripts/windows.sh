@@ -182,7 +182,9 @@ fonts=()
 for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do
     fonts+=("$(fc-match -f '%{file}' "$face")")
 done
-"$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Debian's patch series has Qt's packages skip finding their plugins, which a
+# Debian package never needs; the Windows build ships them, so it finds them.
+"$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF \
     -DQUORBEL_HOST_GENERATOR="$root/build/pictures/generate_pictures" \
     -DQUORBEL_HOST_BITMAPVARIANTS="$root/build/tests/tst_bitmapvariants" \
     -DQUORBEL_FONT_FILES="$(IFS=';'; echo "${fonts[*]}")" \
