@@ -120,7 +120,7 @@ if [ -n "$arch" ]; then
     amd64_packages=("$chroot_dir"/work/quorbel/build-amd64/package/quorbel_*_amd64.deb)
     [ ${#amd64_packages[@]} = 1 ] && [ -f "${amd64_packages[0]}" ] \
         || { echo "no one amd64 package: ${amd64_packages[*]}" >&2; exit 1; }
-    in_ci bash scripts/make-repository.sh --url file:/srv/quorbel /tmp/school-keys /tmp/repository \
+    in_ci bash scripts/make-repository.sh --url file:/srv/quorbel /root/school-keys /tmp/repository \
         "build-amd64/package/$(basename "${amd64_packages[0]}")" "build-arm64/$deb"
     release_file=$chroot_dir/tmp/repository/dists/$suite/Release
     grep -qx "Architectures: amd64 $arch" "$release_file" \

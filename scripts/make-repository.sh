@@ -2,13 +2,17 @@
 # Makes a signed apt repository of Quorbel packages that any static web server
 # or shared folder can serve, for laptops of the Debian release it runs on.
 #
-# Usage: scripts/make-repository.sh [--name USER-ID] [--url URL] KEY-DIR REPOSITORY-DIR DEB...
+# Usage: scripts/make-repository.sh [--name USER-ID] [--url URL] [--passphrase-file FILE] KEY-DIR REPOSITORY-DIR DEB...
 #
 # KEY-DIR holds the school's signing key. The first run makes the key there,
-# named USER-ID (no passphrase, so that later runs sign unattended; the folder,
-# mode 700, is its only protection); later runs reuse it. The key folder must
-# lie apart from REPOSITORY-DIR, which is served as it is: only the public key
-# leaves the folder, as REPOSITORY-DIR/quorbel-archive-keyring.gpg.
+# named USER-ID; later runs reuse it. Without --passphrase-file the key has no
+# passphrase, and the folder, mode 700, is its only protection; with it, the
+# key is made with the passphrase in FILE's first line and unlocked with it on
+# every run, still unattended, so that the key folder alone signs nothing. The
+# key folder must lie outside the folder that holds REPOSITORY-DIR, which a web
+# server may serve as a whole: only the public key leaves the key folder, as
+# REPOSITORY-DIR/quorbel-archive-keyring.gpg. Each run prints the key's
+# fingerprint, for the admin to compare on the laptops.
 #
 # Each run adds the packages given to the pool of the release it runs on,
 # keeps the ones already there, and makes that release's indexes anew with
@@ -23,7 +27,7 @@
 set -eEuo pipefail
 
 usage() {
-    echo "usage: $0 [--name USER-ID] [--url URL] KEY-DIR REPOSITORY-DIR DEB..." >&2
+    echo "usage: $0 [--name USER-ID] [--url URL] [--passphrase-file FILE] KEY-DIR REPOSITORY-DIR DEB..." >&2
     exit 2
 }
 refuse() {
@@ -31,11 +35,12 @@ refuse() {
     exit 1
 }
 
-name= url=
+name= url= passphrase_file=
 while [ $# -gt 0 ]; do
     case $1 in
     --name) [ $# -ge 2 ] || usage; name=$2; shift 2 ;;
     --url) [ $# -ge 2 ] || usage; url=$2; shift 2 ;;
+    --passphrase-file) [ $# -ge 2 ] || usage; passphrase_file=$2; shift 2 ;;
     --) shift; break ;;
     -*) usage ;;
     *) break ;;
@@ -56,6 +61,9 @@ done
 keys=$(realpath -m -- "$1")
 repository=$(realpath -m -- "$2")
 shift 2
+# A web server given the folder that holds the repository serves everything
+# in it: the key must not be there either.
+served=$(dirname -- "$repository")
 # within A B: whether A is B or lies below it.
 within() {
     case "$1/" in "${2%/}"/*) return 0 ;; esac
@@ -67,11 +75,25 @@ elif within "$keys" "$repository"; then
     refuse "the key folder $keys lies in the repository $repository, which is served as it is; keep the key outside it"
 elif within "$repository" "$keys"; then
     refuse "the repository $repository lies in the key folder $keys; keep the key folder apart from what is served"
+elif within "$keys" "$served"; then
+    refuse "the key folder $keys lies in $served beside the repository, where a web server serving $served would serve the key too; keep the key outside $served"
 fi
 if [ -e "$keys" ]; then
     [ -d "$keys" ] || refuse "the key folder $keys is not a folder"
     mode=$(stat -c %a "$keys")
     [ $((8#$mode & 8#077)) = 0 ] || refuse "the key folder $keys is open to others (mode $mode); chmod 700 it"
+fi
+if [ -n "$passphrase_file" ]; then
+    passphrase_file=$(realpath -m -- "$passphrase_file")
+    [ -f "$passphrase_file" ] && [ -r "$passphrase_file" ] || refuse "the passphrase file $passphrase_file cannot be read"
+    [ -n "$(head -n 1 -- "$passphrase_file")" ] || refuse "the passphrase file $passphrase_file holds no passphrase in its first line"
+    mode=$(stat -c %a "$passphrase_file")
+    [ $((8#$mode & 8#077)) = 0 ] || refuse "the passphrase file $passphrase_file is open to others (mode $mode); chmod 600 it"
+    if within "$passphrase_file" "$keys"; then
+        refuse "the passphrase file $passphrase_file lies in the key folder $keys, which would then sign alone; keep it elsewhere"
+    elif within "$passphrase_file" "$served"; then
+        refuse "the passphrase file $passphrase_file lies in $served beside the repository, where a web server would serve it; keep it elsewhere"
+    fi
 fi
 
 . /etc/os-release
@@ -103,7 +125,13 @@ fi
 [[ $url =~ ^[^[:space:]\"]+$ ]] || refuse "--url $url has a blank or a quote in it"
 
 export GNUPGHOME=$keys
-gpg=(gpg --batch --quiet --no-tty --pinentry-mode loopback --passphrase '')
+# No pinentry asks: the passphrase comes from its file, or there is none. Only
+# the file's name is on gpg's command line.
+if [ -n "$passphrase_file" ]; then
+    gpg=(gpg --batch --quiet --no-tty --pinentry-mode loopback --passphrase-file "$passphrase_file")
+else
+    gpg=(gpg --batch --quiet --no-tty --pinentry-mode loopback --passphrase '')
+fi
 # signing_key FIELD: the key's fingerprint (fpr) or user id (uid), if the
 # folder holds a secret key.
 signing_key() {
@@ -130,21 +158,58 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
+
+# can_sign: whether the key signs with what this run was given, the
+# passphrase file or no passphrase; gpg's reason in why if not.
+why=
+can_sign() {
+    why=$(echo | "${gpg[@]}" --local-user "$fingerprint" --clearsign 2>&1 >/dev/null) && return 0
+    why=$(tail -n 1 <<<"$why")
+    return 1
+}
+# The laptops trust one key, so a folder that has one keeps signing with it;
+# that it signs is known before anything is written.
+fingerprint=
+if [ -d "$keys" ]; then
+    fingerprint=$(signing_key fpr)
+fi
+if [ -n "$fingerprint" ] && ! can_sign; then
+    if [ -n "$passphrase_file" ]; then
+        refuse "the key in $keys does not sign with the passphrase in $passphrase_file ($why)"
+    elif [[ $why == *[Pp]assphrase* ]]; then
+        refuse "the key in $keys has a passphrase; give it with --passphrase-file ($why)"
+    else
+        refuse "the key in $keys cannot sign: $why"
+    fi
+fi
+
 writing=yes
 trap 'echo "$0: this failed with status $?: $BASH_COMMAND" >&2' ERR
-
-# The laptops trust one key, so a folder that has one keeps signing with it.
-if [ -d "$keys" ] && [ -n "$(signing_key fpr)" ]; then
+if [ -n "$fingerprint" ]; then
     [ -z "$name" ] || echo "$0: $keys already holds the key \"$(signing_key uid)\"; it signs, and --name is not used" >&2
 else
     name=${name:-Quorbel-Paketquelle der Schule}
-    echo "Making the signing key \"$name\" in $keys"
+    echo "Making the signing key \"$name\" in $keys${passphrase_file:+, protected by the passphrase in $passphrase_file}"
+    # The folders above it are made as mkdir makes them for anyone; the key
+    # folder alone is its owner's.
+    (umask 022 && mkdir -p -- "$(dirname -- "$keys")")
     mkdir -p -m 700 "$keys"
     "${gpg[@]}" --quick-generate-key "$name" ed25519 sign never
+    fingerprint=$(signing_key fpr)
+    [ -n "$fingerprint" ] || refuse "$keys holds no secret key"
 fi
-fingerprint=$(signing_key fpr)
-[ -n "$fingerprint" ] || refuse "$keys holds no secret key"
+echo "The key's fingerprint: $fingerprint"
 
+# A web server that runs as its own user must reach the repository through
+# every folder above it: those this run makes are open to all, as mkdir makes
+# them for anyone.
+(umask 022 && mkdir -p -- "$repository")
+folder=$served
+while [ "$folder" != / ]; do
+    [ $((8#$(stat -c %a "$folder") & 8#001)) != 0 ] \
+        || echo "$0: warning: $folder is closed to others (mode $(stat -c %a "$folder")), so a web server that runs as its own user cannot reach $repository" >&2
+    folder=$(dirname -- "$folder")
+done
 mkdir -p "$repository/$pool" "$repository/dists"
 cd "$repository"
 for file in "${!source_of[@]}"; do

@@ -9,6 +9,7 @@ purpose=${1:?usage: scripts/setup.sh run|test [--fresh]}
 fresh=${2:-}
 
 source "$root/scripts/packages.sh"
+source "$root/scripts/chroot.sh"
 
 # The design's fonts map to Liberation Sans (from fonts-liberation2 on Debian 12,
 # fonts-liberation since) and Liberation Sans Narrow, which came with
@@ -41,8 +42,10 @@ fi
 
 install_missing "${packages[@]}"
 
+# The tests make Debian chroots below build/: it is deleted only with nothing
+# mounted below it.
 if [ "$fresh" = --fresh ]; then
-    rm -rf "$root/build"
+    remove_chroot "$root/build" || exit 1
 fi
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The program's target brings its picture set with it; the icons are drawn

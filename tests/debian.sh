@@ -96,17 +96,24 @@ esac
 if [ "$action" = school ]; then
     source "$here/xsession.sh"
     root=$work/laptop
-    served=$work/served
     keys=$work/school-keys
-    server= xvfb= pid= higher_build=
+    # The web server's folders, where a web server running as nobody reaches
+    # them whatever folder the work dir lies in. Below www/schule, which
+    # make-repository.sh makes, as it makes the repository in it.
+    www=$(mktemp -d /tmp/quorbel-www.XXXXXX)
+    chmod 755 "$www"
+    served=$www/www/schule
+    servers=() xvfb= pid= higher_build=
     cleanup() {
         [ -n "$pid" ] && kill "$pid" 2>/dev/null
         [ -n "$higher_build" ] && kill -- "-$higher_build" 2>/dev/null
-        [ -n "$server" ] && kill "$server" 2>/dev/null
+        [ ${#servers[@]} = 0 ] || kill "${servers[@]}" 2>/dev/null
         [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
         wait 2>/dev/null
-        GNUPGHOME=$keys gpgconf --kill gpg-agent 2>/dev/null
-        GNUPGHOME=$work/other-keys gpgconf --kill gpg-agent 2>/dev/null
+        for folder in "$keys" "$work/other-keys" "$work/locked-keys" "$work/locked-copy"; do
+            GNUPGHOME=$folder gpgconf --kill gpg-agent 2>/dev/null
+        done
+        rm -rf "$www"
     }
     trap cleanup EXIT
 
@@ -143,22 +150,40 @@ if [ "$action" = school ]; then
     }
     snapshot >"$work/files-before"
 
-    step "the school makes its key and its repository, and serves it on 127.0.0.1"
-    rm -rf "$keys" "$work/other-keys" "$served"
-    mkdir -p "$served"
-    python3=/usr/bin/python3
-    "$python3" -u -m http.server --bind 127.0.0.1 --directory "$served" 0 >"$work/server.log" 2>&1 &
-    server=$!
-    port=
-    for _ in $(seq 100); do
-        port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\).*/\1/p' "$work/server.log")
-        [ -n "$port" ] && break
-        sleep 0.1
-    done
-    [ -n "$port" ] || fail "the web server did not start: $(cat "$work/server.log")"
-    url=http://127.0.0.1:$port
-    "$make_repository" --url "$url/quorbel" "$keys" "$served/quorbel" "$lower" >"$log" 2>&1 \
+    # serve FOLDER: a web server on 127.0.0.1 that serves FOLDER and nothing
+    # above it, as the user nobody, as a school's nginx serves as www-data;
+    # its address in url. FOLDER need not be there yet.
+    serve() {
+        local server_log port=
+        server_log=$work/server-$(basename "$1").log
+        setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs \
+            /usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory "$1" 0 >"$server_log" 2>&1 &
+        servers+=($!)
+        for _ in $(seq 100); do
+            port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\).*/\1/p' "$server_log")
+            [ -n "$port" ] && break
+            sleep 0.1
+        done
+        [ -n "$port" ] || fail "the web server did not start: $(cat "$server_log")"
+        url=http://127.0.0.1:$port
+    }
+    step "the school makes its key and its repository, in folders the script makes, served by nobody on 127.0.0.1"
+    rm -rf "$keys" "$work/other-keys" "$work/locked-keys"
+    serve "$served/quorbel"
+    school_url=$url
+    "$make_repository" --url "$school_url" "$keys" "$served/quorbel" "$lower" >"$log" 2>&1 \
         || fail "make-repository.sh failed"
+    fingerprint=$(sed -n "s/^The key's fingerprint: \([0-9A-F]\{40\}\)$/\1/p" "$log")
+    [ -n "$fingerprint" ] || fail "make-repository.sh did not print the key's fingerprint"
+    rm -rf "$work/look-gnupg"
+    mkdir -p -m 700 "$work/look-gnupg"
+    GNUPGHOME=$work/look-gnupg gpg --batch --show-keys --with-colons "$served/quorbel/quorbel-archive-keyring.gpg" \
+        2>/dev/null | grep -qx "fpr:::::::::$fingerprint:" || fail "the fingerprint printed is not the keyring's"
+    made=$(stat -c '%a %n' "$www/www" "$served" "$served/quorbel")
+    [ "$(cut -d' ' -f1 <<<"$made" | sort -u)" = 755 ] || fail "the folders the script made are not open to a web server: $made"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups cat "$served/quorbel/dists/$codename/InRelease" >/dev/null \
+        || fail "nobody cannot read the repository in the folders the script made: $made"
+    echo "  ok: the folders the script made are 755 and nobody reads the repository; the key is $fingerprint"
     for file in dists/$codename/InRelease dists/$codename/Release.gpg quorbel-archive-keyring.gpg quorbel.sources \
         quorbel.pref; do
         [ -s "$served/quorbel/$file" ] || fail "the repository has no $file"
@@ -192,7 +217,6 @@ if [ "$action" = school ]; then
     traces=$(dpkg-deb -c "$lower"; key_traces "$work/unpacked")
     traces=$(grep -iE 'gnupg|\.gpg|keyring|private-key|PRIVATE KEY|'"${grips//$'\n'/|}" <<<"$traces")
     [ -z "$traces" ] || fail "the package holds key material: $traces"
-    mkdir -p -m 700 "$work/look-gnupg"
     GNUPGHOME=$work/look-gnupg gpg --batch --list-packets "$served/quorbel/quorbel-archive-keyring.gpg" >"$work/keyring-packets" 2>&1
     grep -q '^:public key packet:' "$work/keyring-packets" || fail "the keyring holds no public key"
     ! grep -q '^:secret' "$work/keyring-packets" || fail "the keyring holds a secret key"
@@ -215,10 +239,14 @@ if [ "$action" = school ]; then
         [ "$(state_of "$served" "$keys" "$work/elsewhere")" = "$before" ] || fail "$case: refused, but something was written"
         echo "  ok: $case: $(sed -e "s|$work/||g" -e 's|^[^ ]*make-repository.sh: ||' "$log")"
     }
-    step "a key folder in the repository, the same folder, or the repository in the key folder is refused"
+    step "a key folder in or beside the repository, the same folder, or the repository in the key folder is refused"
     rm -rf "$work/elsewhere" "$work/served-link"
     mkdir -p "$work/elsewhere"
     ln -s "$served" "$work/served-link"
+    refused "the key folder beside the repository, in the folder that holds it" \
+        "$make_repository" --url "$url/quorbel" "$served/quorbel-schluessel" "$served/quorbel" "$lower"
+    refused "a key folder further below the folder that holds the repository" \
+        "$make_repository" --url "$url/quorbel" "$served/private/school-keys" "$served/quorbel" "$lower"
     refused "the key folder in the repository" \
         "$make_repository" --url "$url/nested" "$served/nested/keys" "$served/nested" "$lower"
     refused "the key folder in the repository, reached through a link" \
@@ -238,21 +266,84 @@ if [ "$action" = school ]; then
         cp "$served/quorbel/quorbel.pref" "$root/etc/apt/preferences.d/"
     }
 
+    # fetched PATH...: the status the school's web server answers for each
+    # path, sent as it is, "../" and all.
+    fetched() {
+        python3 - "${school_url##*:}" "$@" <<'PYTHON'
+import http.client, sys
+for path in sys.argv[2:]:
+    connection = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=10)
+    connection.request("GET", path)
+    print(connection.getresponse().status, path)
+PYTHON
+    }
+    step "none of the key's files can be fetched from the web server"
+    # By name, at the top, in a folder beside the repository as a key folder
+    # was once put, and by the way up from the repository to where it lies.
+    up=$(realpath --relative-to="$served/quorbel" "$keys")
+    paths=()
+    for name in $(cd "$keys" && find . -type f -printf '%P\n'); do
+        paths+=("/$name" "/../$name" "/quorbel-schluessel/$name" "/../quorbel-schluessel/$name" "/$up/$name"
+            "/${up//../%2e%2e}/$name")
+    done
+    for name in pubring.kbx trustdb.gpg; do
+        grep -qxF "/$name" <(printf '%s\n' "${paths[@]}") || fail "the key folder has no $name to look for"
+    done
+    answers=$(fetched "/dists/$codename/InRelease" "${paths[@]}") || fail "cannot ask the web server"
+    [ "$(head -n 1 <<<"$answers")" = "200 /dists/$codename/InRelease" ] || fail "the web server does not serve the repository: $answers"
+    served_keys=$(tail -n +2 <<<"$answers" | grep -v '^404 ')
+    [ -z "$served_keys" ] || fail "the web server answers for the key's files: $served_keys"
+    echo "  ok: 404 for each of ${#paths[@]} paths to the key's $(cd "$keys" && find . -type f | wc -l) files, among them:"
+    grep -E '^404 /(pubring\.kbx|trustdb\.gpg|private-keys-v1\.d/.*)$' <<<"$answers" | sed 's/^/    /'
+
+    step "with --passphrase-file the repository is signed unattended, and the key folder alone signs nothing"
+    passphrase="Einmaleins $RANDOM$RANDOM ist geheim"
+    (umask 077 && printf '%s\n' "$passphrase" >"$work/passphrase")
+    # A gpg that writes down every command line it is given.
+    mkdir -p "$work/recording-gpg"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexec %s "$@"\n' "$work/gpg-arguments" "$(command -v gpg)" \
+        >"$work/recording-gpg/gpg"
+    chmod +x "$work/recording-gpg/gpg"
+    : >"$work/gpg-arguments"
+    serve "$served/locked"
+    PATH=$work/recording-gpg:$PATH setsid --wait "$make_repository" --passphrase-file "$work/passphrase" --url "$url" \
+        "$work/locked-keys" "$served/locked" "$lower" </dev/null >"$log" 2>&1 \
+        || fail "make-repository.sh --passphrase-file failed"
+    [ -s "$work/gpg-arguments" ] || fail "make-repository.sh did not run the gpg that writes down its arguments"
+    gpgv --keyring "$served/locked/quorbel-archive-keyring.gpg" "$served/locked/dists/$codename/InRelease" \
+        >"$work/gpgv.log" 2>&1 || { log=$work/gpgv.log; fail "the repository is not signed with its key"; }
+    grep -qa 'protected-private-key' -r "$work/locked-keys/private-keys-v1.d" \
+        || fail "the key in the key folder is not protected by a passphrase"
+    rm -rf "$work/locked-copy"
+    cp -a "$work/locked-keys" "$work/locked-copy"
+    if echo | GNUPGHOME=$work/locked-copy gpg --batch --no-tty --pinentry-mode loopback --passphrase '' --clearsign \
+        >/dev/null 2>&1; then
+        fail "a copy of the key folder signs without the passphrase"
+    fi
+    keys_before=$keys
+    keys=$work/locked-keys
+    refused "the key folder without its passphrase" "$make_repository" "$work/locked-keys" "$served/locked" "$lower"
+    keys=$keys_before
+    leaks=$(grep -rlF -- "$passphrase" "$work/gpg-arguments" "$log" "$work/server-locked.log" "$served" "$work/locked-keys")
+    [ -z "$leaks" ] || fail "the passphrase is written in: $leaks"
+    echo "  ok: signed unattended; without the passphrase a copy of the key folder cannot sign, and the passphrase is in no command line, output or file written"
+
     step "a repository signed with another key is refused"
-    "$make_repository" --name "Jemand anderes" --url "$url/other-key" "$work/other-keys" "$served/other-key" "$lower" \
+    serve "$served/other-key"
+    "$make_repository" --name "Jemand anderes" --url "$url" "$work/other-keys" "$served/other-key" "$lower" \
         >"$log" 2>&1 || fail "make-repository.sh failed for the other key"
-    add_sources "$url/other-key"
+    add_sources "$url"
     if in_laptop apt-get update -q >"$log" 2>&1; then
         fail "apt-get update accepted a repository signed with a key the keyring does not hold"
     fi
-    grep -q "other-key $codename InRelease' is not signed" "$log" \
+    grep -q "$url $codename InRelease' is not signed" "$log" \
         || fail "apt-get update failed, but not because the signature was refused"
     refusal=$(grep -m1 'is not signed' "$log")
     in_laptop apt-cache policy quorbel >"$log" 2>&1
     ! grep -q 'Candidate: [0-9]' "$log" || fail "apt offers quorbel from the refused repository"
     echo "  ok: $refusal"
 
-    add_sources "$url/quorbel"
+    add_sources "$school_url"
     step "apt-get update and apt-get install -y quorbel"
     in_laptop apt-get update -q >"$log" 2>&1 || fail "apt-get update with the school's repository failed"
     ! grep -qE '^(W|E):' "$log" || fail "apt-get update warned"
@@ -299,7 +390,7 @@ if [ "$action" = school ]; then
         mkdir -p "$work/failing-$tool"
     done
     printf '#!/bin/sh\necho "xz: made to fail" >&2\nexit 1\n' >"$work/failing-xz/xz"
-    printf '#!/bin/sh\ncase " $* " in *" --clearsign "*) echo "gpg: made to fail" >&2; exit 2 ;; esac\nexec gpg "$@"\n' \
+    printf '#!/bin/sh\ncase " $* " in *" --detach-sign "*) echo "gpg: made to fail" >&2; exit 2 ;; esac\nexec gpg "$@"\n' \
         | sed "s|exec gpg|exec $(command -v gpg)|" >"$work/failing-gpg/gpg"
     chmod +x "$work/failing-xz/xz" "$work/failing-gpg/gpg"
     for tool in xz gpg; do
@@ -341,7 +432,7 @@ if [ "$action" = school ]; then
     "$make_repository" --name "Ein anderer Name" "$keys" "$served/quorbel" "$lower" "$higher" >"$log" 2>&1 \
         || fail "make-repository.sh failed to add $higher_version"
     grep -q "already holds the key" "$log" || fail "make-repository.sh did not say that the key folder holds a key"
-    grep -qxF "URIs: $url/quorbel" "$served/quorbel/quorbel.sources" || fail "the repository forgot its address"
+    grep -qxF "URIs: $school_url" "$served/quorbel/quorbel.sources" || fail "the repository forgot its address"
     grep -q "^Package: quorbel-fremd$" "$served/quorbel/dists/$codename/main/binary-$architecture/Packages" \
         || fail "the index does not list the foreign package, so the pin is not tried"
     in_laptop apt-get update -q >"$log" 2>&1 || fail "apt-get update after the new version failed"
@@ -418,7 +509,11 @@ if [ "$action" = piuparts ]; then
     mkdir -p "$scratch"
     step "piuparts on $(basename "$deb") in Debian $codename"
     # The chroot keeps the one source it was made from: Debian's mirror.
-    piuparts --basetgz "$base" --keep-sources-list --distribution "$codename" --tmpdir "$scratch" \
+    # piuparts mounts /proc, /dev/pts and more in its chroot: it runs in a
+    # mount namespace and a process namespace of its own, so that whatever
+    # ends it, even CTest's timeout, none of that stays mounted on this
+    # machine, and nothing it started goes on.
+    unshare --mount --propagation private --pid --fork --kill-child --mount-proc -- piuparts --basetgz "$base" --keep-sources-list --distribution "$codename" --tmpdir "$scratch" \
         --install-purge-install --log-file "$log" "$deb" >/dev/null 2>&1
     status=$?
     grep -E ' (INFO|WARN|WARNING|ERROR|FAIL): .*(PASS|FAIL|WARN|ERROR|Can.t test)' "$log" | sed 's/^/  /'
