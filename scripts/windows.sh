@@ -81,6 +81,21 @@ fi
 if dpkg --compare-versions "$qt_version" lt 6.7; then
     qt_options+=(-no-feature-graphicsview)
 fi
+# configure_options: how configure was called for this Qt, an option with its
+# argument a line, for the notice; the toolchain file lies beside it.
+configure_options() {
+    local option
+    printf '%s' "configure -prefix PREFIX -qt-host-path /usr"
+    for option in "${qt_options[@]}"; do
+        case $option in
+        -*) printf '\n%s' "$option" ;;
+        *) printf ' %s' "$option" ;;
+        esac
+    done
+    printf '\n%s\n' "--" "-G Ninja -DCMAKE_TOOLCHAIN_FILE=mingw-w64-x86_64.cmake" \
+        "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" "${qt_cmake_options[@]}"
+}
+
 # Debian's patches that cannot apply to or build for Windows, each with its
 # reason: left out by name, and named in the notice shipped with the Qt.
 declare -A qt_left_out=()
@@ -161,7 +176,7 @@ else
     for patch in "${!qt_left_out[@]}"; do
         echo "- $patch: ${qt_left_out[$patch]}"
     done | sort >"$built_from/patches-left-out.txt"
-    printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}" >"$built_from/configure-options.txt"
+    configure_options >"$built_from/configure-options.txt"
     touch "$work/install$qt/.complete"
     rm -rf "$qt"
     mv "$work/install$qt" "$qt"
@@ -178,6 +193,13 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6
     step "build-windows/ was made with another Qt: made again"
     rm -rf "$build"
 fi
+# Whoever hands out the zip or the setup hands out this source with it; the
+# notice in them names what it holds.
+rm -rf "$build/qt-source"
+mkdir -p "$build"
+cp -R "$qt/source" "$build/qt-source"
+cp "$qt.toolchain.cmake" "$build/qt-source/mingw-w64-x86_64.cmake"
+configure_options >"$build/qt-source/configure-options.txt"
 fonts=()
 for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do
     fonts+=("$(fc-match -f '%{file}' "$face")")
@@ -188,10 +210,7 @@ done
     -DQUORBEL_HOST_GENERATOR="$root/build/pictures/generate_pictures" \
     -DQUORBEL_HOST_BITMAPVARIANTS="$root/build/tests/tst_bitmapvariants" \
     -DQUORBEL_FONT_FILES="$(IFS=';'; echo "${fonts[*]}")" \
-    -DQUORBEL_QT_SOURCE="$qt/source" >/dev/null
+    -DQUORBEL_QT_SOURCE="$build/qt-source" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && cpack -G ZIP && cpack -G NSIS)
-# Whoever hands out the zip or the setup hands out this source with it.
-rm -rf "$build/qt-source"
-cp -R "$qt/source" "$build/qt-source"
 ls -l "$build"/quorbel-*-windows-x64.{zip,exe} "$build/qt-source"
