@@ -119,9 +119,11 @@ if [ -f "$qt/.complete" ]; then
 else
     step "Qt $qt_version for Windows, built from Debian's source package qt6-base $source_version"
     # A folder of this run's own, renamed into place only once the build is
-    # whole: a run that breaks off leaves no Qt that looks complete.
+    # whole: a run that breaks off leaves no Qt that looks complete. One that
+    # failed leaves its logs, until the next run, which holds the lock now.
+    rm -rf "$cache/work-$key".*
     work=$(mktemp -d "$cache/work-$key.XXXXXX")
-    trap 'rm -rf "$work"' EXIT
+    trap 'status=$?; [ "$status" = 0 ] || echo "The logs of the Qt build stay in $work" >&2' EXIT
     mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/source"
     # The machine's own sources stay as they are: a deb-src line for each
     # Debian suite its apt reads, in an apt configuration of this build's own,

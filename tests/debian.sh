@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package as a school's laptops get it: a Debian of the release this runs
 # on, made from nothing, that installs Quorbel from a signed repository served
-# on the loopback address, upgrades it, and purges it again; and piuparts.
+# on the loopback address by a web server running as nobody, which serves none
+# of the key's files, upgrades it, and purges it again; and piuparts.
 # Needs root, for the chroot, and Debian's mirror; without either it is skipped.
 # Usage: debian.sh base WORK-DIR
 #        debian.sh school SOURCE-DIR WORK-DIR PACKAGE-DIR HIGHER-VERSION CLOSE-HELPER
