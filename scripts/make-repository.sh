@@ -173,6 +173,17 @@ fingerprint=
 if [ -d "$keys" ]; then
     fingerprint=$(signing_key fpr)
 fi
+# protected: whether the key is kept under a passphrase, as gpg-agent keeps
+# it in the file named by its keygrip; read, not tried, so nothing is written.
+protected() {
+    local grip
+    grip=$("${gpg[@]}" --with-colons --with-keygrip --list-secret-keys "$fingerprint" 2>/dev/null \
+        | awk -F: '$1 == "grp" { print $10; exit }')
+    grep -qa 'protected-private-key' -- "$keys/private-keys-v1.d/$grip.key" 2>/dev/null
+}
+if [ -n "$fingerprint" ] && [ -n "$passphrase_file" ] && ! protected; then
+    refuse "the key in $keys has no passphrase, and --passphrase-file gives it none; for a key with one, make a new key folder (the laptops then need its keyring)"
+fi
 if [ -n "$fingerprint" ] && ! can_sign; then
     if [ -n "$passphrase_file" ]; then
         refuse "the key in $keys does not sign with the passphrase in $passphrase_file ($why)"

@@ -174,7 +174,7 @@ else
     built_from=$work/install$qt/source
     mkdir -p "$built_from"
     cp "$work"/source/qt6-base_* "$built_from/"
-    sed 's/^/- /' "$src/.pc/applied-patches" >"$built_from/patches-applied.txt"
+    sed 's/^/- /' <<<"$applied" >"$built_from/patches-applied.txt"
     for patch in "${!qt_left_out[@]}"; do
         echo "- $patch: ${qt_left_out[$patch]}"
     done | sort >"$built_from/patches-left-out.txt"

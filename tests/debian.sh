@@ -225,19 +225,21 @@ if [ "$action" = school ]; then
 
     # refused CASE COMMAND...: COMMAND, a run of make-repository.sh, fails with
     # one line and writes nothing.
+    # A running gpg-agent's sockets are not kept data: a run ends the agent.
     state_of() {
-        find "$@" \( -type d -printf '%M %p\n' \) -o -printf '%M %s %T@ %p\n' 2>/dev/null | LC_ALL=C sort
+        find "$@" ! -type s \( \( -type d -printf '%M %p\n' \) -o -printf '%M %s %T@ %p\n' \) 2>/dev/null | LC_ALL=C sort
         cat "$served/quorbel/dists/$codename/InRelease"
     }
     refused() {
-        local case=$1 before
+        local case=$1 before after
         shift
         before=$(state_of "$served" "$keys" "$work/elsewhere")
         if "$@" >"$log" 2>&1; then
             fail "$case: make-repository.sh did not refuse"
         fi
         [ "$(wc -l <"$log")" = 1 ] || fail "$case: make-repository.sh did not refuse in one line"
-        [ "$(state_of "$served" "$keys" "$work/elsewhere")" = "$before" ] || fail "$case: refused, but something was written"
+        after=$(state_of "$served" "$keys" "$work/elsewhere")
+        [ "$after" = "$before" ] || fail "$case: refused, but something was written: $(diff <(echo "$before") <(echo "$after"))"
         echo "  ok: $case: $(sed -e "s|$work/||g" -e 's|^[^ ]*make-repository.sh: ||' "$log")"
     }
     step "a key folder in or beside the repository, the same folder, or the repository in the key folder is refused"
@@ -325,6 +327,8 @@ PYTHON
     keys=$work/locked-keys
     refused "the key folder without its passphrase" "$make_repository" "$work/locked-keys" "$served/locked" "$lower"
     keys=$keys_before
+    refused "a passphrase file for a key that has none" \
+        "$make_repository" --passphrase-file "$work/passphrase" "$keys" "$served/quorbel" "$lower"
     leaks=$(grep -rlF -- "$passphrase" "$work/gpg-arguments" "$log" "$work/server-locked.log" "$served" "$work/locked-keys")
     [ -z "$leaks" ] || fail "the passphrase is written in: $leaks"
     echo "  ok: signed unattended; without the passphrase a copy of the key folder cannot sign, and the passphrase is in no command line, output or file written"
