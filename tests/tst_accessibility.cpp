@@ -496,10 +496,11 @@ void TestAccessibility::changeEvents_data()
                                   "Edit2 TextChanged 0", "Lb3 NameChanged {f}", "Lb5 NameChanged {r}",
                                   "Edit1 Focus" }
                            << QStringList {};
-    QTest::newRow("wrong answer") << Screen::Exercise << "wrong"
-                                  << QStringList { "Edit1 TextChanged ??",
-                                         "Edit1 DescriptionChanged Noch nicht richtig. Wie viel ist {f} mal {r}?" }
-                                  << QStringList { "Image2 NameChanged", "Edit2 TextChanged" };
+    QTest::newRow("wrong answer")
+        << Screen::Exercise << "wrong"
+        << QStringList { "Edit1 TextChanged ??",
+               "Edit1 DescriptionChanged Noch nicht richtig. Wie viel ist {f} mal {r}?" }
+        << QStringList { "Image2 NameChanged", "Edit2 TextChanged" };
     // The description changes once, straight to what follows a right answer:
     // a screen reader would say a bare exercise on its way too.
     QTest::newRow("right answer") << Screen::Exercise << "right"
@@ -529,7 +530,8 @@ void TestAccessibility::changeEvents()
         QSKIP("the offscreen platform passes no accessibility events on; a11ybus.sh runs this");
 
     Drill drill;
-    QVERIFY2(askAsScreenReader(&drill.form), "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
+    QVERIFY2(askAsScreenReader(&drill.form),
+        "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
     reach(drill, from);
     if (step == QLatin1String("five"))
         for (int count = 1; count < 5; ++count)
@@ -590,8 +592,8 @@ void TestAccessibility::announcements_data()
         << Screen::Exercise << QStringList { "wrong" } << "wrong" << 7 << true << (announcing ? wrong : none);
     QTest::newRow("right answer") << Screen::Exercise << none << "right" << 7 << false
                                   << (announcing ? right : none);
-    QTest::newRow("right answer after a wrong one")
-        << Screen::Exercise << QStringList { "wrong" } << "right" << 7 << false << (announcing ? right : none);
+    QTest::newRow("right answer after a wrong one") << Screen::Exercise << QStringList { "wrong" } << "right"
+                                                    << 7 << false << (announcing ? right : none);
     QTest::newRow("right answer, the same exercise again")
         << Screen::Exercise << QStringList { "right" } << "right" << 9 << true << (announcing ? right : none);
     QTest::newRow("right answer, the same exercise a third time")
@@ -619,7 +621,8 @@ void TestAccessibility::announcements()
 
     zufall_festlegen(std::uint32_t(seed));
     Drill drill;
-    QVERIFY2(askAsScreenReader(&drill.form), "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
+    QVERIFY2(askAsScreenReader(&drill.form),
+        "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
     reach(drill, from);
     for (const QString &answer : before)
         drill.answer(answer == QLatin1String("wrong") ? drill.wrongAnswer() : drill.rightAnswer());
