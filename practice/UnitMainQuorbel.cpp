@@ -98,6 +98,15 @@ QString aufgabeInWorten()
 // wrong one.
 const QString richtigGesagt = QStringLiteral("Richtig!");
 const QString falschGesagt = QStringLiteral("Noch nicht richtig.");
+
+// Qt 6.8 tells screen readers of every description set, the same one again
+// included, and a reader that does not compare would say it twice: once for
+// the description and once for the announcement that says it again.
+void beschreiben(QWidget *control, const QString &text)
+{
+    if (control->accessibleDescription() != text)
+        control->setAccessibleDescription(text);
+}
 } // namespace
 
 void UnitMainQuorbel::zufall_festlegen(std::uint32_t startwert)
@@ -220,7 +229,7 @@ void TForm1::Zahlen_Anzeigen(const QString &lead)
     bild_laden(ui->Image2, bild_tabelle[reihe][bild_nr]);
     ui->Lb3->setText(QString::number(bild_nr));
     // In one go: a screen reader says each new description of the focused box.
-    ui->Edit1->setAccessibleDescription(lead.isEmpty() ? aufgabeInWorten() : lead + u' ' + aufgabeInWorten());
+    beschreiben(ui->Edit1, lead.isEmpty() ? aufgabeInWorten() : lead + u' ' + aufgabeInWorten());
 }
 
 void TForm1::Eingabe_zahl()
@@ -231,7 +240,7 @@ void TForm1::Eingabe_zahl()
         ui->Edit1->selectAll();
         // The box's description says it too, so that the box read again
         // later says why it holds "??".
-        ui->Edit1->setAccessibleDescription(falschGesagt + u' ' + aufgabeInWorten());
+        beschreiben(ui->Edit1, falschGesagt + u' ' + aufgabeInWorten());
         announce(ui->Edit1, ui->Edit1->accessibleDescription());
         return;
     }
