@@ -86,6 +86,27 @@ bool istZwischenziel(int anzahl)
 }
 
 constexpr int ziel = 25;
+
+// The exercise as a screen reader speaks it well: words, not "·" and "=".
+QString aufgabeInWorten()
+{
+    return QStringLiteral("Wie viel ist %1 mal %2?").arg(bild_nr).arg(reihe);
+}
+
+// What the answer box says after an answer: a screen reader leaves "??"
+// unsaid, and the same exercise after a right answer must not sound like a
+// wrong one.
+const QString richtigGesagt = QStringLiteral("Richtig!");
+const QString falschGesagt = QStringLiteral("Noch nicht richtig.");
+
+// Qt 6.8 tells screen readers of every description set, the same one again
+// included, and a reader that does not compare would say it twice: once for
+// the description and once for the announcement that says it again.
+void beschreiben(QWidget *control, const QString &text)
+{
+    if (control->accessibleDescription() != text)
+        control->setAccessibleDescription(text);
+}
 } // namespace
 
 void UnitMainQuorbel::zufall_festlegen(std::uint32_t startwert)
@@ -201,13 +222,14 @@ void TForm1::get_bild_nr()
         bild_nr = faktor(zufall);
 }
 
-void TForm1::Zahlen_Anzeigen()
+void TForm1::Zahlen_Anzeigen(const QString &lead)
 {
     ui->Image1->hide();
     ui->Image2->show();
     bild_laden(ui->Image2, bild_tabelle[reihe][bild_nr]);
     ui->Lb3->setText(QString::number(bild_nr));
-    ui->Edit1->setAccessibleDescription(QStringLiteral("Wie viel ist %1 mal %2?").arg(bild_nr).arg(reihe));
+    // In one go: a screen reader says each new description of the focused box.
+    beschreiben(ui->Edit1, lead.isEmpty() ? aufgabeInWorten() : lead + u' ' + aufgabeInWorten());
 }
 
 void TForm1::Eingabe_zahl()
@@ -216,7 +238,10 @@ void TForm1::Eingabe_zahl()
     if (reihe * bild_nr != eingabe) {
         ui->Edit1->setText(QStringLiteral("??"));
         ui->Edit1->selectAll();
-        announce(ui->Edit1, ui->Edit1->text());
+        // The box's description says it too, so that the box read again
+        // later says why it holds "??".
+        beschreiben(ui->Edit1, falschGesagt + u' ' + aufgabeInWorten());
+        announce(ui->Edit1, ui->Edit1->accessibleDescription());
         return;
     }
 
@@ -252,7 +277,7 @@ void TForm1::Eingabe_zahl()
         ui->Image2->hide();
     } else {
         get_bild_nr();
-        Zahlen_Anzeigen();
+        Zahlen_Anzeigen(richtigGesagt);
         QPalette palette = ui->Edit1->palette();
         palette.setColor(QPalette::Text, Qt::black);
         ui->Edit1->setPalette(palette);

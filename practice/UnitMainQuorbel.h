@@ -55,7 +55,9 @@ public:
 private:
     void FormCreate();
     void Eingabe_zahl();
-    void Zahlen_Anzeigen();
+    // lead is what a screen reader says before the exercise, such as that
+    // the answer before it was right.
+    void Zahlen_Anzeigen(const QString &lead = QString());
     bool bild_laden(PictureBox *box, const QString &pfad);
 
     std::unique_ptr<Ui::TForm1> ui;

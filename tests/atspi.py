@@ -18,7 +18,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-EXERCISE = re.compile(r"^Wie viel ist (\d+) mal (\d+)\?$")
+# The answer box describes its exercise, after a right answer with "Richtig!" first.
+EXERCISE = re.compile(r"^(?:Richtig! )?Wie viel ist (\d+) mal (\d+)\?$")
 
 
 def fail(message):
@@ -215,9 +216,9 @@ def run(process, closer):
     subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table + 1)], check=True)
     subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
     wait_for("'??' after a wrong answer", lambda: text_of(box) == "??")
-    if box.description != f"Wie viel ist {factor} mal {table}?":
+    if box.description != f"Noch nicht richtig. Wie viel ist {factor} mal {table}?":
         fail(f"after a wrong answer the description says '{box.description}'")
-    print("ok: a wrong answer reads '??' and the exercise stays")
+    print(f"ok: a wrong answer reads '??', the exercise stays and the box says '{box.description}'")
 
     for right in range(1, 4):
         heard.clear()

@@ -1,8 +1,13 @@
 """Follows the real program through a block of five right answers with Orca,
-the screen reader, and checks what Orca said: the exercise after Start, "??"
-after a wrong answer, each new exercise after a right one, the reward on
-Weiter and the exercise after it, each exercise once; and that each exercise
-announced after a right answer stood on Orca's braille line too.
+the screen reader, and checks what Orca said: the exercise after Start; after
+a wrong answer words that say so and the same exercise, not only "??"; after
+each right answer "Richtig!" and then the next exercise, also where the draw
+repeats the exercise before it; the reward on Weiter and the exercise after
+it. Within each step the exercise and "Richtig!" are said once. What was said
+after each answer must stand on Orca's braille line too.
+
+The program's draw starts from SEED, from which the block holds a repeated
+exercise; the test fails if it does not, rather than pass without one.
 
 Orca runs with speech and braille on (but see braille_trusted). Its speech
 goes to a speech server of its own whose only voice says nothing, so the
@@ -16,7 +21,8 @@ user may be running; only Orca's start-up check for a second Orca of the same
 user is left out.
 
 Usage: orca.py PROGRAM PICTURES-DIR CLOSE-HELPER TRANSCRIPT (run by a11ybus.sh,
-which provides the display and the accessibility bus). TRANSCRIPT is where
+which provides the display and the accessibility bus). PROGRAM takes the
+draw's start value as its argument (seeded_quorbel). TRANSCRIPT is where
 Orca's whole transcript is left for a person to read."""
 
 import datetime
@@ -40,6 +46,11 @@ sys.dont_write_bytecode = True
 from atspi import close_window, fail, program_on_bus, text_of, wait_for, walk, x_window  # noqa: E402
 
 EXERCISE = re.compile(r"Wie viel ist (\d+) mal (\d+)\?")
+RIGHT = "Richtig!"
+WRONG = "Noch nicht richtig."
+# From 9 the draw brings, on table 2: 4 after Start, then 5, 5, 5 and 1 after
+# right answers, 3 after Weiter.
+SEED = "9"
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(?:\[?\{.*)?$")
 BRAILLED = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - BRAILLE LINE:\s+'(.*)'\s*$")
 REWARD = "5 Richtige! Weiter geht es mit der nächsten Aufgabe."
@@ -135,6 +146,17 @@ class Transcript:
         return wait_for(what, lambda: next(
             ((at, text) for at, text in self.spoken(since, kind=kind) if probe(text)), None), seconds)
 
+    def wait_heard(self, what, words, since, seconds=PATIENCE, kind=SPOKEN):
+        """Waits until the utterances (or braille lines) from line `since` on,
+        one after the other, hold words; gives the time of the last one."""
+        def heard():
+            said = self.spoken(since, kind=kind)
+            for end in range(1, len(said) + 1):
+                if words in " ".join(text for _, text in said[:end]):
+                    return said[end - 1]
+            return None
+        return wait_for(what, heard, seconds)
+
 
 def braille_trusted():
     """Whether Orca with braille on still says what the program says.
@@ -220,7 +242,7 @@ def main():
         wait_for("Orca to speak", lambda: orca.poll() is not None or transcript.spoken(), 30)
         if orca.poll() is not None:
             fail(f"Orca ended at once, with status {orca.returncode}")
-        process = subprocess.Popen([program], cwd=work, stderr=stderr)
+        process = subprocess.Popen([program, SEED], cwd=work, stderr=stderr)
         run(process, closer, transcript, braille)
     except SystemExit:
         stderr.seek(0)
@@ -278,12 +300,16 @@ def run(process, closer, transcript, braille):
                 return node
         return None
 
-    def exercise():
-        """The exercise the focused answer box describes, as Orca would say it."""
+    def exercise(lead=""):
+        """The exercise the focused answer box describes after lead, as Orca
+        would say it."""
         node = focused()
         if node is None or node.name != "Antwort" or text_of(node) != "?":
             return None
-        match = EXERCISE.fullmatch(node.description)
+        description = node.description
+        if not description.startswith(lead):
+            return None
+        match = EXERCISE.fullmatch(description[len(lead):].lstrip())
         return (match.group(0), int(match.group(1)) * int(match.group(2))) if match else None
 
     count = None
@@ -301,22 +327,24 @@ def run(process, closer, transcript, braille):
     # Each step's name and the line of the transcript at its key.
     steps = []
 
-    def step(name, act, settled, expected, brailled=False):
+    def step(name, act, settled, expected, brailled=False, asked=None):
         """Does act, waits until the program shows what settled finds and Orca
         says what expected makes of it, and with brailled until its braille
-        line shows that too; gives what settled found."""
+        line shows that too; gives what settled found. asked is the exercise
+        the program asks after it, where settled does not find one."""
         mark = transcript.mark()
         pressed = time.time()
         act()
         shown = wait_for(f"the program after {name}", settled, PATIENCE)
-        at, _ = transcript.wait_said(f"Orca to say '{expected(shown)}' after {name}",
-                                     lambda text: expected(shown) in text, mark)
+        words = expected(shown)
+        at, _ = transcript.wait_heard(f"Orca to say '{words}' after {name}", words, mark)
         took = f"said {at - pressed:.2f} s after the key"
         if brailled:
-            at, _ = transcript.wait_said(f"Orca's braille line to show '{expected(shown)}' after {name}",
-                                         lambda text: expected(shown) in text, mark, kind=BRAILLED)
+            at, _ = transcript.wait_heard(f"Orca's braille line to show '{words}' after {name}", words, mark,
+                                          kind=BRAILLED)
             took += f", on the braille line after {at - pressed:.2f} s"
-        steps.append((name, mark, took))
+        steps.append((name, mark, took, shown[0] if isinstance(shown, tuple) else asked,
+                      name.startswith("right")))
         return shown
 
     subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
@@ -331,13 +359,15 @@ def run(process, closer, transcript, braille):
         node = focused()
         return node is not None and text_of(node) == "??"
 
-    step("a wrong answer", lambda: answer(right + 1), questioned, lambda shown: "??")
+    # The words, not the "??" that Orca leaves unsaid, nor its "selected".
+    step("a wrong answer", lambda: answer(right + 1), questioned, lambda shown: f"{WRONG} {said}",
+         brailled=braille, asked=said)
 
     for number in range(1, 5):
         def settled(number=number):
-            return counted(number)() and exercise()
-        said, right = step(f"right answer {number}", lambda: answer(right), settled, lambda shown: shown[0],
-                           brailled=braille)
+            return counted(number)() and exercise(RIGHT)
+        said, right = step(f"right answer {number}", lambda: answer(right), settled,
+                           lambda shown: f"{RIGHT} {shown[0]}", brailled=braille)
         exercises.append(said)
 
     def weiter():
@@ -350,16 +380,25 @@ def run(process, closer, transcript, braille):
 
     # Time for a second saying of the last exercise to arrive, if one would.
     time.sleep(2)
-    marks = [mark for _, mark, _ in steps] + [None]
-    for (name, mark, took), end in zip(steps, marks[1:]):
-        said = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end))
+    marks = [mark for _, mark, *_ in steps] + [None]
+    for (name, mark, took, asked, after_right), end in zip(steps, marks[1:]):
+        utterances = [text for _, text in transcript.spoken(mark, end)]
+        said = " | ".join(f"'{text}'" for text in utterances)
         brailled = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end, BRAILLED))
         print(f"ok: after {name} Orca said: {said}; its braille line showed: {brailled or 'nothing'} ({took})")
+        heard = [m.group(0) for text in utterances for m in EXERCISE.finditer(text)]
+        if asked is not None and heard != [asked]:
+            fail(f"after {name} Orca said the exercises {heard}; the program asked '{asked}', once")
+        rights = sum(text.count(RIGHT) for text in utterances)
+        if rights != (1 if after_right and asked is not None else 0):
+            fail(f"after {name} Orca said '{RIGHT}' {rights} times")
 
-    heard = [m.group(0) for _, text in transcript.spoken() for m in EXERCISE.finditer(text)]
-    if heard != exercises:
-        fail(f"Orca said the exercises {heard}, but the program gave {exercises}, each once")
-    print(f"ok: Orca said each of the {len(exercises)} exercises once, in order")
+    repeated = [name for (name, _, _, asked, after_right), before in zip(steps[1:], steps)
+                if after_right and asked is not None and asked == before[3]]
+    if not repeated:
+        fail(f"no exercise came twice in a row from {SEED}: {exercises}; choose another start value")
+    print(f"ok: each step said its exercise once; {', '.join(repeated)} repeated the exercise before it, "
+          f"and Orca said '{RIGHT}' before it as after every right answer")
 
     close_window(process, closer, wid)
 

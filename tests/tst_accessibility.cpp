@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMessageBox>
@@ -28,6 +29,12 @@ constexpr bool windows = true;
 #else
 constexpr bool windows = false;
 #endif
+
+// Qt for Windows before 6.8 has nothing a screen reader hears without a
+// change of focus. On Linux since Qt 6.8 a screen reader reads a new
+// description of the focused control by itself.
+constexpr bool announcing = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) || !windows;
+constexpr bool descriptionsRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && !windows;
 
 QAccessibleInterface *accessible(QObject *object)
 {
@@ -86,10 +93,14 @@ void record(QAccessibleEvent *event)
     recorded << object->objectName() + u' ' + what;
 }
 
-// What screen readers are told to say at once: the text of each
-// announcement, and what is wrong with the place of the object that makes it.
-QStringList announced;
+// What a screen reader says at once as the answer to a step: the text of
+// each announcement, and where it reads them by itself, each new description
+// of the control that kept the focus through the step. What a control says as
+// the focus arrives there is not in it. misplaced: what is wrong with the
+// place of the object that announces.
+QStringList heard;
 QStringList misplaced;
+QObject *keptFocus = nullptr;
 
 // Qt 6.8 sends an announcement. Before it, a notification comes into view,
 // and the label inside it holds the text, where Orca looks for it for speech
@@ -127,12 +138,17 @@ QString placeOf(QAccessibleInterface *iface)
     return {};
 }
 
-void recordAnnouncement(QAccessibleEvent *event)
+void recordHeard(QAccessibleEvent *event)
 {
+    if (descriptionsRead && event->type() == QAccessible::DescriptionChanged && event->object()
+        && event->object() == keptFocus && event->object() == QApplication::focusWidget()) {
+        heard << event->accessibleInterface()->text(QAccessible::Description);
+        return;
+    }
     const QString text = announcementText(event);
     if (text.isEmpty())
         return;
-    announced << text;
+    heard << text;
     if (const QString wrong = placeOf(event->accessibleInterface()); !wrong.isEmpty())
         misplaced << text + QStringLiteral(": ") + wrong;
 }
@@ -373,7 +389,7 @@ void TestAccessibility::failedLoadKeepsName()
     QCOMPARE(image2->text(QAccessible::Name), shown);
     // The exercise itself moved on, and the answer box says so.
     QCOMPARE(accessible(drill.edit1)->text(QAccessible::Description),
-        QStringLiteral("Wie viel ist %1 mal %2?").arg(bild_nr).arg(reihe));
+        QStringLiteral("Richtig! Wie viel ist %1 mal %2?").arg(bild_nr).arg(reihe));
 }
 
 void TestAccessibility::footerPress()
@@ -480,14 +496,18 @@ void TestAccessibility::changeEvents_data()
                                   "Edit2 TextChanged 0", "Lb3 NameChanged {f}", "Lb5 NameChanged {r}",
                                   "Edit1 Focus" }
                            << QStringList {};
-    QTest::newRow("wrong answer") << Screen::Exercise << "wrong" << QStringList { "Edit1 TextChanged ??" }
-                                  << QStringList { "Edit1 DescriptionChanged", "Image2 NameChanged",
-                                         "Edit2 TextChanged" };
+    QTest::newRow("wrong answer")
+        << Screen::Exercise << "wrong"
+        << QStringList { "Edit1 TextChanged ??",
+               "Edit1 DescriptionChanged Noch nicht richtig. Wie viel ist {f} mal {r}?" }
+        << QStringList { "Image2 NameChanged", "Edit2 TextChanged" };
+    // The description changes once, straight to what follows a right answer:
+    // a screen reader would say a bare exercise on its way too.
     QTest::newRow("right answer") << Screen::Exercise << "right"
                                   << QStringList { "Edit2 TextChanged 1",
-                                         "Edit1 DescriptionChanged Wie viel ist {f} mal {r}?",
+                                         "Edit1 DescriptionChanged Richtig! Wie viel ist {f} mal {r}?",
                                          "Image2 NameChanged {picture}", "Edit1 TextChanged ?" }
-                                  << QStringList {};
+                                  << QStringList { "Edit1 DescriptionChanged Wie viel" };
     QStringList fifth { "Edit2 TextChanged 5", "Image1 NameChanged 5 Richtige: Super!", "BtStart Focus" };
     if (!rewardAnnounced)
         fifth << "BtStart DescriptionChanged 5 Richtige! Weiter geht es mit der nächsten Aufgabe.";
@@ -495,7 +515,7 @@ void TestAccessibility::changeEvents_data()
         << Screen::Exercise << "five" << fifth << QStringList { "Edit1 DescriptionChanged" };
     QTest::newRow("missing exercise picture")
         << Screen::Exercise << "right, pictures gone"
-        << QStringList { "Edit1 DescriptionChanged Wie viel ist {f} mal {r}?" }
+        << QStringList { "Edit1 DescriptionChanged Richtig! Wie viel ist {f} mal {r}?" }
         << QStringList { "Image2 NameChanged" };
 }
 
@@ -510,7 +530,8 @@ void TestAccessibility::changeEvents()
         QSKIP("the offscreen platform passes no accessibility events on; a11ybus.sh runs this");
 
     Drill drill;
-    QVERIFY2(askAsScreenReader(&drill.form), "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
+    QVERIFY2(askAsScreenReader(&drill.form),
+        "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
     reach(drill, from);
     if (step == QLatin1String("five"))
         for (int count = 1; count < 5; ++count)
@@ -544,77 +565,93 @@ void TestAccessibility::changeEvents()
             QVERIFY2(!seen.startsWith(event), qPrintable(event + QStringLiteral(" in:\n") + all));
 }
 
-// What is announced at each step, once each. A screen reader also reads by
-// itself what the focused control says: on Linux since Qt 6.8 it hears a new
-// description of the focused control, before it the new text of the focused
-// box, and neither must be announced as well. Through UI Automation it hears
-// neither, and Qt for Windows before 6.8 announces nothing. Before Qt 6.8 the
-// reward is the focused button's description; on 6.8 it is announced. {f}
-// and {r} are the exercise after the step.
+// What a screen reader says at each step, once each, in words: it leaves
+// "??" unsaid. Through UI Automation it hears no change of a description, and
+// Qt for Windows before 6.8 announces nothing. Before Qt 6.8 the reward is the
+// focused button's description; on 6.8 it is announced. {f} and {r} are the
+// exercise after the step; seed starts the draw, and sameExercise says
+// whether the exercise after the step is the one before it (a wrong answer
+// and a reward draw none).
 void TestAccessibility::announcements_data()
 {
     QTest::addColumn<Screen>("from");
+    QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("sameExercise");
     QTest::addColumn<QStringList>("expected");
 
-    constexpr bool announcing = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) || !windows;
-    constexpr bool descriptionsRead = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && !windows;
-    constexpr bool boxTextRead = QT_VERSION < QT_VERSION_CHECK(6, 8, 0) && !windows;
-    const QStringList exercise { QStringLiteral("Wie viel ist {f} mal {r}?") };
+    const QStringList wrong { QStringLiteral("Noch nicht richtig. Wie viel ist {f} mal {r}?") };
+    const QStringList right { QStringLiteral("Richtig! Wie viel ist {f} mal {r}?") };
     const QStringList none;
-    QTest::newRow("start") << Screen::Start << "start" << none;
-    QTest::newRow("wrong answer") << Screen::Exercise << "wrong"
-                                  << (announcing && !boxTextRead ? QStringList { QStringLiteral("??") } : none);
-    QTest::newRow("right answer") << Screen::Exercise << "right"
-                                  << (announcing && !descriptionsRead ? exercise : none);
+    // From 7 the first draws are 2, 8, 3; from 9 they are 4, 5, 5, 5.
+    QTest::newRow("start") << Screen::Start << none << "start" << 7 << false << none;
+    QTest::newRow("wrong answer") << Screen::Exercise << none << "wrong" << 7 << true
+                                  << (announcing ? wrong : none);
+    QTest::newRow("second wrong answer")
+        << Screen::Exercise << QStringList { "wrong" } << "wrong" << 7 << true << (announcing ? wrong : none);
+    QTest::newRow("right answer") << Screen::Exercise << none << "right" << 7 << false
+                                  << (announcing ? right : none);
+    QTest::newRow("right answer after a wrong one") << Screen::Exercise << QStringList { "wrong" } << "right"
+                                                    << 7 << false << (announcing ? right : none);
+    QTest::newRow("right answer, the same exercise again")
+        << Screen::Exercise << QStringList { "right" } << "right" << 9 << true << (announcing ? right : none);
+    QTest::newRow("right answer, the same exercise a third time")
+        << Screen::Exercise << QStringList { "right", "right" } << "right" << 9 << true
+        << (announcing ? right : none);
     QTest::newRow("fifth right answer")
-        << Screen::Exercise << "five"
+        << Screen::Exercise << QStringList { "right", "right", "right", "right" } << "right" << 7 << true
         << (rewardAnnounced
                    ? QStringList { QStringLiteral("5 Richtige! Weiter geht es mit der nächsten Aufgabe.") }
                    : none);
-    QTest::newRow("Weiter") << Screen::Reward << "start" << none;
+    QTest::newRow("Weiter") << Screen::Reward << none << "start" << 7 << false << none;
 }
 
 void TestAccessibility::announcements()
 {
     QFETCH(Screen, from);
+    QFETCH(QStringList, before);
     QFETCH(QString, step);
+    QFETCH(int, seed);
+    QFETCH(bool, sameExercise);
     QFETCH(QStringList, expected);
 
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         QSKIP("the offscreen platform passes no accessibility events on; a11ybus.sh runs this");
 
-    // A draw where no exercise follows itself: the same one again would not
-    // change the description.
-    zufall_festlegen(7);
+    zufall_festlegen(std::uint32_t(seed));
     Drill drill;
-    QVERIFY2(askAsScreenReader(&drill.form), "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
+    QVERIFY2(askAsScreenReader(&drill.form),
+        "Qt passes no accessibility events on: on Linux, run this under a11ybus.sh");
     reach(drill, from);
-    if (step == QLatin1String("five"))
-        for (int count = 1; count < 5; ++count)
-            drill.answer(drill.rightAnswer());
+    for (const QString &answer : before)
+        drill.answer(answer == QLatin1String("wrong") ? drill.wrongAnswer() : drill.rightAnswer());
+    // The announcer may hear what the focus brought once the handler is done.
+    QCoreApplication::processEvents();
     const int factorBefore = bild_nr;
 
-    announced.clear();
+    heard.clear();
     misplaced.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordAnnouncement);
+    keptFocus = QApplication::focusWidget();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordHeard);
     if (step == QLatin1String("start"))
         QTest::keyClick(drill.start, Qt::Key_Space);
     else if (step == QLatin1String("wrong"))
         drill.answer(drill.wrongAnswer());
     else
         drill.answer(drill.rightAnswer());
-    // The announcer may hear what the focus brought once the handler is done.
     QCoreApplication::processEvents();
     QAccessible::installUpdateHandler(previous);
+    keptFocus = nullptr;
 
-    if (step == QLatin1String("right"))
-        QVERIFY2(
-            bild_nr != factorBefore, "the draw gave the same exercise twice; choose another start value");
+    if (step != QLatin1String("start"))
+        QVERIFY2((bild_nr == factorBefore) == sameExercise,
+            sameExercise ? "the draw gave a new exercise; choose another start value"
+                         : "the draw gave the same exercise twice; choose another start value");
     for (QString &text : expected)
         text.replace(QLatin1String("{f}"), QString::number(bild_nr))
             .replace(QLatin1String("{r}"), QString::number(reihe));
-    QCOMPARE(announced, expected);
+    QCOMPARE(heard, expected);
     QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u'\n')));
 }
 
