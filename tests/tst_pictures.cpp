@@ -412,8 +412,11 @@ void TestPictures::windowsIconHoldsEachSizeAsDrawn()
         for (int x = 0; x < side; ++x) {
             const QRgb drawn = png.pixel(x, y), read = fromIco.pixel(x, y);
             if (read != drawn)
-                QFAIL(qPrintable(
-                    QStringLiteral("pixel %1,%2 is %3, drawn %4").arg(x).arg(y).arg(read, 8, 16).arg(drawn, 8, 16)));
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, drawn %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(read, 8, 16)
+                                     .arg(drawn, 8, 16)));
         }
 }
 
