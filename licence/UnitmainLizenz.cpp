@@ -1,6 +1,7 @@
 #include "UnitmainLizenz.h"
 
 #include "ui_UnitmainLizenz.h"
+#include "widgets/ProgramIcon.h"
 #include "widgets/WindowPlacement.h"
 
 TFormLizenz *FormLizenz = nullptr;
@@ -10,6 +11,7 @@ TFormLizenz::TFormLizenz(QWidget *parent)
     , ui(std::make_unique<Ui::TFormLizenz>())
 {
     ui->setupUi(this);
+    setWindowIcon(programIcon());
     placeWindow(this, QRect(192, 107, 417, 303));
 }
 

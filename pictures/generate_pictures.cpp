@@ -1,6 +1,7 @@
 // Draws the whole picture set: the greeting, one counter picture per exercise,
 // the empty tray for factor 0 and the five rewards. With --icons it draws the
-// program's icon instead, in the sizes a desktop looks for.
+// program's icon instead, in the sizes a desktop looks for, and as the icon
+// file of the Windows program.
 #include "practice/Bildkatalog.h"
 
 #include <QBuffer>
@@ -513,31 +514,121 @@ void drawIcon(QPainter &painter, qreal side)
     }
 }
 
+QImage iconImage(int side)
+{
+    // Drawn premultiplied and then taken apart here: Qt's own conversion
+    // to plain alpha, which a PNG holds, rounds differently in its SSE4
+    // and its NEON forms, where qUnpremultiply is the same integers on
+    // every machine.
+    QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    drawIcon(painter, side);
+    painter.end();
+    QImage image(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::transform(from, from + side, to, [](QRgb pixel) { return qUnpremultiply(pixel); });
+    }
+    return image;
+}
+
+void appendLittleEndian(QByteArray &bytes, quint32 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// One image of a Windows icon file as Windows reads it: a bitmap header of
+// twice the height, the colours bottom up as BGRA, then the 1-bit mask that
+// older parts of Windows still look at. The 256-pixel image is a PNG, which
+// Windows takes at that size only.
+QByteArray icoImage(const QImage &image)
+{
+    const int side = image.width();
+    if (side == 256) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            throw Failure(QStringLiteral("cannot make the PNG of the %1-pixel icon").arg(side));
+        return png;
+    }
+    const int maskStride = (side + 31) / 32 * 4;
+    QByteArray bytes;
+    appendLittleEndian(bytes, 40, 4); // the size of this header
+    appendLittleEndian(bytes, quint32(side), 4);
+    appendLittleEndian(bytes, quint32(2 * side), 4); // colours and mask
+    appendLittleEndian(bytes, 1, 2); // planes
+    appendLittleEndian(bytes, 32, 2); // bits a pixel
+    appendLittleEndian(bytes, 0, 4); // not compressed
+    appendLittleEndian(bytes, quint32(side * side * 4 + side * maskStride), 4);
+    appendLittleEndian(bytes, 0, 16); // resolution and palette: none
+    for (int y = side - 1; y >= 0; --y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < side; ++x)
+            appendLittleEndian(bytes, line[x], 4); // 0xAARRGGBB is B, G, R, A in memory
+    }
+    for (int y = side - 1; y >= 0; --y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QByteArray row(maskStride, '\0');
+        for (int x = 0; x < side; ++x) {
+            if (qAlpha(line[x]) == 0)
+                row[x / 8] = char(row.at(x / 8) | (0x80 >> (x % 8)));
+        }
+        bytes.append(row);
+    }
+    return bytes;
+}
+
+// The icon of the Windows program, its setup and its entry under "Apps", in the
+// sizes Explorer, the task bar and the Start menu ask for.
+QByteArray windowsIcon()
+{
+    constexpr std::array sides { 16, 24, 32, 48, 64, 128, 256 };
+    std::vector<QByteArray> images;
+    for (const int side : sides)
+        images.push_back(icoImage(iconImage(side)));
+    QByteArray file;
+    appendLittleEndian(file, 0, 2);
+    appendLittleEndian(file, 1, 2); // an icon, not a cursor
+    appendLittleEndian(file, quint32(sides.size()), 2);
+    quint32 offset = quint32(6 + 16 * sides.size());
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const int side = sides.at(i);
+        const quint32 size = quint32(images.at(i).size());
+        file.append(char(side == 256 ? 0 : side)); // 0 stands for 256
+        file.append(char(side == 256 ? 0 : side));
+        appendLittleEndian(file, 0, 2); // no palette
+        appendLittleEndian(file, 1, 2); // planes
+        appendLittleEndian(file, 32, 2); // bits a pixel
+        appendLittleEndian(file, size, 4);
+        appendLittleEndian(file, offset, 4);
+        offset += size;
+    }
+    for (const QByteArray &image : images)
+        file.append(image);
+    return file;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw Failure(QStringLiteral("cannot write %1").arg(path));
+}
+
 void generateIcons(const QDir &out, const QString &name)
 {
     for (const int side : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
         const QString folder = QStringLiteral("%1x%1/apps").arg(side);
         if (!out.mkpath(folder))
             throw Failure(QStringLiteral("cannot create the folder %1").arg(out.filePath(folder)));
-        // Drawn premultiplied and then taken apart here: Qt's own conversion
-        // to plain alpha, which a PNG holds, rounds differently in its SSE4
-        // and its NEON forms, where qUnpremultiply is the same integers on
-        // every machine.
-        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        drawIcon(painter, side);
-        painter.end();
-        QImage image(side, side, QImage::Format_ARGB32);
-        for (int y = 0; y < side; ++y) {
-            const auto *from = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
-            auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
-            std::transform(from, from + side, to, [](QRgb pixel) { return qUnpremultiply(pixel); });
-        }
         const QString path = out.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-        if (!image.save(path, "PNG"))
+        if (!iconImage(side).save(path, "PNG"))
             throw Failure(QStringLiteral("cannot write %1").arg(path));
     }
+    writeFile(out.filePath(name + QStringLiteral(".ico")), windowsIcon());
 
     const QString folder = QStringLiteral("scalable/apps");
     if (!out.mkpath(folder))
@@ -562,9 +653,7 @@ void generateIcons(const QDir &out, const QString &name)
         throw Failure(QStringLiteral("unexpected SVG from Qt for %1").arg(path));
     const QByteArray side = QByteArray::number(int(iconUnits));
     text.replace(open, viewBox - open, "<svg width=\"" + side + "\" height=\"" + side + "\"\n ");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-        throw Failure(QStringLiteral("cannot write %1").arg(path));
+    writeFile(path, text);
 }
 
 } // namespace

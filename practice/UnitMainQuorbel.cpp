@@ -7,6 +7,7 @@
 #include "widgets/BitmapFile.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/ProgramIcon.h"
 #include "widgets/WindowPlacement.h"
 
 #include <chrono>
@@ -120,6 +121,7 @@ TForm1::TForm1(QWidget *parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    setWindowIcon(programIcon());
     // Labels size themselves to their captions; a substitute font may need a
     // little more room than the designed one, never less.
     for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly))

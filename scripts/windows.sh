@@ -40,10 +40,10 @@ step "Quorbel for this machine, for its picture generator"
 
 # The cross compiler and what Qt's build needs beside it; NSIS for the setup
 # program, osslsigncode to sign it; Wine, unzip, openssl and ImageMagick for
-# its tests.
+# its tests, and icoutils to read the icon and version back from the program.
 source "$root/scripts/packages.sh"
 install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils nsis osslsigncode wine wine64 unzip openssl \
-    imagemagick
+    imagemagick icoutils
 # The bitmap test for this machine, which writes ImageMagick's files for the
 # Windows one.
 cmake --build "$root/build" --parallel "$jobs" --target tst_bitmapvariants

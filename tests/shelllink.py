@@ -2,8 +2,10 @@
 """Prints where a Windows shortcut (.lnk) points and the folder it starts in.
 
   shelllink.py FILE.lnk
-      prints two lines: the target's path and the working folder, as Windows
-      paths; exits 1 if the file is no shortcut or names neither.
+      prints three lines: the target's path, the working folder and the
+      shortcut's own icon location (empty if it has none, when Windows shows
+      the target's icon), as Windows paths; exits 1 if the file is no
+      shortcut or names neither target nor folder.
 
 The layout is Microsoft's Shell Link format ([MS-SHLLINK]): a header, the
 target as an item list, a LinkInfo with its local path, then counted strings.
@@ -54,7 +56,7 @@ def parse(data):
             raw = data[offset : offset + count * width]
             strings[flag] = raw.decode("utf-16-le" if unicode else "cp1252")
             offset += count * width
-    return target, strings.get(HAS_WORKING_DIR)
+    return target, strings.get(HAS_WORKING_DIR), strings.get(HAS_ICON, "")
 
 
 def main():
@@ -63,7 +65,7 @@ def main():
         return 2
     with open(sys.argv[1], "rb") as link:
         try:
-            target, working = parse(link.read())
+            target, working, icon = parse(link.read())
         except (ValueError, struct.error, IndexError) as error:
             print(f"{sys.argv[1]}: {error}", file=sys.stderr)
             return 1
@@ -72,6 +74,7 @@ def main():
         return 1
     print(target)
     print(working)
+    print(icon)
     return 0
 
 

@@ -1,6 +1,7 @@
 #include "FileTraps.h"
 #include "TestSupport.h"
 
+#include "licence/UnitmainLizenz.h"
 #include "practice/Bildkatalog.h"
 #include "practice/UnitMainQuorbel.h"
 #include "widgets/BitmapFile.h"
@@ -9,10 +10,14 @@
 
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +60,8 @@ private slots:
     void controlsStayWhenResized();
     void designFontsFit();
     void labelsGrowToTheirCaptions();
+    void windowsShowTheProgramIcon_data();
+    void windowsShowTheProgramIcon();
 
     void missingStartPicture();
     void brokenPicture_data();
@@ -289,6 +296,40 @@ void TestMainWindow::labelsGrowToTheirCaptions()
     QVERIFY2(count->width() >= count->sizeHint().width(), qPrintable(QString::number(count->width())));
     QCOMPARE(count->height(), 24);
     QCOMPARE(dot->size(), QSize(15, 83));
+}
+
+void TestMainWindow::windowsShowTheProgramIcon_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("TForm1") << QStringLiteral("TForm1");
+    QTest::newRow("TFormLizenz") << QStringLiteral("TFormLizenz");
+}
+
+// Each window carries the icon itself, in every drawn size, so that a title
+// bar or task bar that does not look at the desktop entry still shows it.
+void TestMainWindow::windowsShowTheProgramIcon()
+{
+    QFETCH(QString, window);
+    PictureFolder folder;
+    std::unique_ptr<QWidget> widget;
+    if (window == QLatin1String("TForm1"))
+        widget = std::make_unique<TForm1>();
+    else
+        widget = std::make_unique<TFormLizenz>();
+    const QIcon icon = widget->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> expected { { 16, 16 }, { 22, 22 }, { 24, 24 }, { 32, 32 }, { 48, 48 }, { 64, 64 },
+        { 128, 128 }, { 256, 256 } };
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, expected);
+    for (const QSize &size : expected) {
+        const QImage image = icon.pixmap(size).toImage();
+        QCOMPARE(image.size(), size);
+        // The tray is opaque in the middle, the corners let the title bar through.
+        QCOMPARE(qAlpha(image.pixel(size.width() / 2, size.height() / 2)), 255);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    }
 }
 
 void TestMainWindow::missingStartPicture()

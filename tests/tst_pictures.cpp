@@ -3,13 +3,16 @@
 #include "practice/Bildkatalog.h"
 #include "widgets/BitmapFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QSvgRenderer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -208,6 +211,8 @@ private slots:
     void iconHasItsSizeOnAClearGround_data();
     void iconHasItsSizeOnAClearGround();
     void scalableIconLooksLikeTheLargestOne();
+    void windowsIconHoldsEachSizeAsDrawn_data();
+    void windowsIconHoldsEachSizeAsDrawn();
 
     void generatorDrawsTheSameBytesEveryRun();
     void generatorFailsWithOneLine_data();
@@ -337,6 +342,82 @@ void TestPictures::iconHasItsSizeOnAClearGround()
     QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(icon.pixel(side - 1, side - 1)), 0);
     QCOMPARE(qAlpha(icon.pixel(side / 2, side / 2)), 255);
+}
+
+void TestPictures::windowsIconHoldsEachSizeAsDrawn_data()
+{
+    QTest::addColumn<int>("side");
+    for (const int side : { 16, 24, 32, 48, 64, 128, 256 })
+        QTest::addRow("%dx%d", side, side) << side;
+}
+
+// Windows finds a size through the file's directory, and takes the largest
+// only as a PNG; every image must be the hicolor icon of its size, pixel for
+// pixel.
+void TestPictures::windowsIconHoldsEachSizeAsDrawn()
+{
+    QFETCH(int, side);
+    const QString path
+        = QDir::cleanPath(builtPicturesDir() + QStringLiteral("/../icons/example.quorbel.Quorbel.ico"));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray bytes = file.readAll();
+    const auto word = [&](qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    const auto dword = [&](qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    QVERIFY(bytes.size() >= 6);
+    QCOMPARE(word(0), quint16(0));
+    QCOMPARE(word(2), quint16(1));
+    const int count = word(4);
+    QVERIFY(bytes.size() >= 6 + 16 * count);
+
+    int index = -1;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * i;
+        const int width = quint8(bytes.at(entry)) ? quint8(bytes.at(entry)) : 256;
+        const int height = quint8(bytes.at(entry + 1)) ? quint8(bytes.at(entry + 1)) : 256;
+        QCOMPARE(height, width);
+        if (width != side)
+            continue;
+        QVERIFY2(index < 0, "the size is in the icon twice");
+        index = i;
+        QCOMPARE(word(entry + 6), quint16(32));
+        const quint32 size = dword(entry + 8), offset = dword(entry + 12);
+        QVERIFY(offset >= quint32(6 + 16 * count) && offset + size <= quint32(bytes.size()));
+        const QByteArray image = bytes.mid(offset, size);
+        if (side == 256) {
+            QVERIFY2(image.startsWith("\x89PNG\r\n\x1a\n"), "the 256-pixel image is no PNG");
+        } else {
+            QCOMPARE(qFromLittleEndian<quint32>(image.constData()), quint32(40));
+            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 4), side);
+            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 8), 2 * side);
+            const int maskStride = (side + 31) / 32 * 4;
+            QCOMPARE(size, quint32(40 + side * side * 4 + side * maskStride));
+        }
+    }
+    QVERIFY2(index >= 0, "the size is not in the icon");
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "ico");
+    QVERIFY2(reader.jumpToImage(index), qPrintable(reader.errorString()));
+    QImage fromIco = reader.read();
+    QVERIFY2(!fromIco.isNull(), qPrintable(reader.errorString()));
+    // Qt's icon reader premultiplies; so is the PNG compared, for the same
+    // rounding of faint pixels.
+    const QImage png = QImage(builtIcon(QStringLiteral("%1x%1").arg(side), QStringLiteral("png")), "PNG")
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fromIco = fromIco.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(fromIco.size(), png.size());
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const QRgb drawn = png.pixel(x, y), read = fromIco.pixel(x, y);
+            if (read != drawn)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, drawn %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(read, 8, 16)
+                                     .arg(drawn, 8, 16)));
+        }
 }
 
 void TestPictures::scalableIconLooksLikeTheLargestOne()

@@ -5,10 +5,11 @@
 #   zip ZIP PICTURES-DIR
 #       unpacked into a folder whose path has blanks and umlauts, and started
 #       there, as Explorer starts a program: in its own folder.
-#   setup SETUP PICTURES-DIR
+#   setup SETUP PICTURES-DIR ICO
 #       installed silently, started from where its Start-menu entry points and
 #       in the folder the entry names, then uninstalled silently; the prefix's
-#       files and registry must then be as they were before.
+#       files and registry must then be as they were before. The setup, the
+#       Start-menu entry, "Apps" and the uninstaller must show the icon ICO.
 #   signed BUILD-DIR
 #       the setup program made again, signed with a certificate made for this
 #       test only; the setup, the program and the uninstaller must pass
@@ -193,6 +194,28 @@ drive() {
     echo "ok: Alt+F4 ended the program with status 0"
 }
 
+# icon_of FILE: the icon a program file carries, put back together as an icon
+# file on standard output, as wrestool reads it out of the program.
+icon_of() {
+    wrestool -x -t14 "$1" 2>>"$work/stderr.txt"
+}
+
+# icon_sizes ICO: each image's width x height x bits, smallest first.
+icon_sizes() {
+    icotool -l "$1" 2>>"$work/stderr.txt" \
+        | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2x\3/p' | sort -n | paste -sd' '
+}
+
+# shows_icon FILE WHAT: FILE, a program, carries the sizes of the icon file
+# $ico; makensis orders the images of its own programs' icon as it likes, so
+# the setup and the uninstaller are held to the sizes, the program to the
+# bytes.
+shows_icon() {
+    icon_of "$1" >"$work/shown.ico" || fail "$2 carries no icon"
+    [ "$(icon_sizes "$work/shown.ico")" = "$(icon_sizes "$ico")" ] \
+        || fail "$2 shows an icon of $(icon_sizes "$work/shown.ico"), not the program's $(icon_sizes "$ico")"
+}
+
 # run_in FOLDER PROGRAM: starts PROGRAM (a Windows path) in FOLDER (a Unix
 # path) and drives it.
 run_in() {
@@ -219,6 +242,9 @@ zip)
 setup)
     setup=$(realpath "$2")
     cp -r "$3" "$work/bilder"
+    ico=$(realpath "$4")
+    shows_icon "$setup" "the setup program"
+    echo "ok: the setup program shows the program's icon, $(icon_sizes "$ico")"
     # What Wine changes by itself when a program starts and when it restarts,
     # seen once after it has settled, so that only what the setup changed is
     # left in the comparison.
@@ -248,16 +274,36 @@ setup)
 
     link=$(find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" -name 'Quorbel.lnk' | head -n 1)
     [ -n "$link" ] || fail "the setup made no Start-menu entry Quorbel.lnk"
-    { read -r target; read -r folder; } < <(python3 "$here/shelllink.py" "$link" | tr -d '\r') \
+    { read -r target; read -r folder; read -r link_icon; } < <(python3 "$here/shelllink.py" "$link" | tr -d '\r') \
         || fail "cannot read $link"
     unix_folder=$(winepath -u "$folder" 2>/dev/null)
     [ -d "$unix_folder/bilder" ] || fail "the entry's working folder $folder holds no bilder/"
     [ "$(find "$unix_folder/bilder" -name '*.bmp' | wc -l)" = 97 ] || fail "the installed bilder/ does not hold 97 pictures"
     case $folder in 'C:\Program Files\'*) ;; *) fail "installed into $folder, not into Program Files" ;; esac
     echo "ok: the Start-menu entry starts $target in $folder"
+    # The entry shows its own icon location, or where there is none, its
+    # target's; "Apps" shows DisplayIcon. Each must be the installed program,
+    # and that must carry the icon drawn.
+    program=$(realpath "$(winepath -u "$target" 2>/dev/null)")
+    [ "$(basename "$program")" = quorbel.exe ] || fail "the Start-menu entry starts $target, not quorbel.exe"
+    # (wrestool pads what it writes: the generator's bytes come first.)
+    icon_of "$program" | cmp -s -n "$(stat -c %s "$ico")" - "$ico" \
+        || fail "the installed $target does not carry the program's icon"
+    shown=${link_icon:-$target}
+    [ "$(realpath "$(winepath -u "$shown" 2>/dev/null)")" = "$program" ] \
+        || fail "the Start-menu entry shows the icon of $shown, not of $target"
+    display_icon=$(sed -n 's/^ *DisplayIcon *REG_SZ *//p' "$work/uninstall.clean")
+    display_file=${display_icon%,*}
+    display_file=${display_file//\"/}
+    [ -n "$display_file" ] || fail "$key has no DisplayIcon"
+    [ "$(realpath "$(winepath -u "$display_file" 2>/dev/null)")" = "$program" ] \
+        || fail "Apps shows the icon of $display_icon, not of $target"
+    echo "ok: the Start-menu entry and Apps show the icon of $target ($display_icon)"
     run_in "$unix_folder" "$target"
 
     uninstaller=$(sed -n 's/^ *UninstallString *REG_SZ *"\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$work/uninstall.clean")
+    shows_icon "$(winepath -u "$uninstaller" 2>/dev/null)" "the uninstaller $uninstaller"
+    echo "ok: the uninstaller shows the program's icon"
     wine "$uninstaller" /S >>"$work/stderr.txt" 2>&1 || fail "the silent uninstall failed"
     # The uninstaller runs from a copy of itself in the temporary folder, which
     # is still at work when the one started returns, and which Windows deletes
@@ -303,7 +349,7 @@ signed)
     verify "$installed/Uninstall.exe" "the installed uninstaller"
     ;;
 *)
-    echo "usage: wine.sh zip ZIP PICTURES-DIR | setup SETUP PICTURES-DIR | signed BUILD-DIR" >&2
+    echo "usage: wine.sh zip ZIP PICTURES-DIR | setup SETUP PICTURES-DIR ICO | signed BUILD-DIR" >&2
     exit 2
     ;;
 esac
