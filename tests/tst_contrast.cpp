@@ -22,29 +22,27 @@ namespace {
 // What a child sees at each step where the window's texts change.
 enum class View { Start, Question, Typed, WrongAnswer, TypedAfterRight, Reward, Final, Licence };
 
-// A dark desktop's palette, as GNOME's Adwaita dark hands it to Qt.
+// GNOME's Adwaita dark, as Qt 6.4's GTK platform theme hands it to Qt: GTK's
+// greys, with Fusion's own blue for the selection.
 QPalette darkPalette()
 {
     QPalette p;
-    const QColor window(0x35, 0x35, 0x35), base(0x2d, 0x2d, 0x2d), text(0xee, 0xee, 0xec);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0x91, 0x91, 0x90));
-    p.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
-    p.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
-    p.setColor(QPalette::Mid, QColor(0x25, 0x25, 0x25));
-    p.setColor(QPalette::Dark, QColor(0x1b, 0x1b, 0x1b));
-    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
+    p.setColor(QPalette::Light, QColor(0x4b, 0x4b, 0x4b));
+    p.setColor(QPalette::Midlight, QColor(0x2a, 0x2a, 0x2a));
+    p.setColor(QPalette::Dark, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::Mid, QColor(0x26, 0x26, 0x26));
+    p.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::BrightText, QColor(0x4b, 0x4b, 0x4b));
+    p.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    p.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    p.setColor(QPalette::Shadow, QColor(0x19, 0x19, 0x19));
+    p.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    p.setColor(QPalette::HighlightedText, QColor(0xf0, 0xf0, 0xf0));
+    p.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2b, 0x2b));
+    p.setColor(QPalette::PlaceholderText, QColor(0xf0, 0xf0, 0xf0));
     return p;
 }
 
