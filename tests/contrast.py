@@ -33,8 +33,8 @@ def ratio(a, b):
 
 w, h, px = read_ppm(sys.argv[1])
 worst = 21
-for spec in sys.argv[2:]:
-    name, box, *flags = spec.split(':')
+for region in sys.argv[2:]:
+    name, box, *flags = region.split(':')
     x0, y0, bw, bh = map(int, box.split(','))
     pixels = [tuple(px[3 * (y * w + x):3 * (y * w + x) + 3]) for y in range(y0, y0 + bh) for x in range(x0, x0 + bw)]
     at = lambda x, y: tuple(px[3 * (y * w + x):3 * (y * w + x) + 3])
