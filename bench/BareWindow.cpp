@@ -67,7 +67,8 @@ std::unique_ptr<QWidget> makeBareWindow(const QString &startPicture)
     footer->setCursor(Qt::PointingHandCursor);
 
     auto *answer = child<QLineEdit>(window.get(), QRect(488, 440, 97, 77), big, false);
-    answer->setStyleSheet(QStringLiteral("QLineEdit { background-color: yellow; }"));
+    answer->setStyleSheet(QStringLiteral("QLineEdit { background-color: yellow; color: black; "
+                                         "selection-background-color: navy; selection-color: white; }"));
     const QFont button = face("Liberation Sans", 10, true);
     child<QPushButton>(window.get(), QRect(48, 544, 75, 25), button)->setText(QStringLiteral("Start"));
     child<QPushButton>(window.get(), QRect(296, 544, 75, 25), button, false)->setText(QStringLiteral("Stop"));

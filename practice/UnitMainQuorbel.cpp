@@ -280,9 +280,8 @@ void TForm1::Eingabe_zahl()
     } else {
         get_bild_nr();
         Zahlen_Anzeigen(richtigGesagt);
-        QPalette palette = ui->Edit1->palette();
-        palette.setColor(QPalette::Text, Qt::black);
-        ui->Edit1->setPalette(palette);
+        // Edit1's black text is fixed beside its yellow in its style sheet, from
+        // creation on, so a dark desktop's palette never reaches it.
         ui->Edit1->setFocus();
         ui->Edit1->setText(QStringLiteral("?"));
         ui->Edit1->selectAll();

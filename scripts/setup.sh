@@ -24,6 +24,8 @@ if [ "$purpose" = test ]; then
     # what Qt's own libraries do with our pictures; a D-Bus session with an
     # accessibility bus and the screen readers' library to read the window.
     packages+=(xvfb xdotool imagemagick libx11-dev openbox icewm x11-utils clang libclang-rt-dev valgrind)
+    # Qt's GTK platform theme, to look at the window under GNOME's dark theme.
+    packages+=(qt6-gtk-platformtheme)
     packages+=(dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi)
     # Orca, the screen reader, to hear what a child hears, and the speech
     # server it speaks through (the test gives it a voice that says nothing).
