@@ -37,9 +37,11 @@ if [ "$purpose" = test ]; then
     # Google Benchmark for the figures beside their floors.
     packages+=(libbenchmark-dev)
     # A school's signed repository and the laptop that uses it: gpg and its agent
-    # sign, apt-ftparchive writes the indexes, mmdebstrap makes the Debian from
-    # nothing, piuparts tests installing and purging.
-    packages+=(gpg gpg-agent apt-utils xz-utils mmdebstrap piuparts)
+    # sign, gpgv checks a signature against the school's keyring alone (Debian
+    # 13's apt no longer brings it), apt-ftparchive writes the indexes,
+    # mmdebstrap makes the Debian from nothing, piuparts tests installing and
+    # purging.
+    packages+=(gpg gpg-agent gpgv apt-utils xz-utils mmdebstrap piuparts)
 fi
 
 install_missing "${packages[@]}"
