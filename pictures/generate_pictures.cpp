@@ -563,7 +563,7 @@ QByteArray icoImage(const QImage &image)
     appendLittleEndian(bytes, 32, 2); // bits a pixel
     appendLittleEndian(bytes, 0, 4); // not compressed
     appendLittleEndian(bytes, quint32(side * side * 4 + side * maskStride), 4);
-    appendLittleEndian(bytes, 0, 16); // resolution and palette: none
+    bytes.append(16, '\0'); // resolution and palette: none
     for (int y = side - 1; y >= 0; --y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < side; ++x)
