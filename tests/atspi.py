@@ -222,18 +222,24 @@ def run(process, closer):
 
     for right in range(1, 4):
         heard.clear()
+        said_before = box.description
         subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table)], check=True)
         subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
         wait_for(f"the count {right}", lambda: text_of(count) == str(right))
         box, factor, table = wait_for("the next exercise", exercise)
         check_screen(factor, table)
-        wait_for("the event that the answer box's description changed", lambda: any(
-            e[0] == "object:property-change:accessible-description" and e[2] == "Antwort" for e in heard))
+        # A right answer that brings the same exercise again leaves the same
+        # words in the description: the program sends no change for it then.
+        if box.description != said_before:
+            wait_for("the event that the answer box's description changed", lambda: any(
+                e[0] == "object:property-change:accessible-description" and e[2] == "Antwort" for e in heard))
         wait_for("the event that the picture's name changed", lambda: any(
             e[0] == "object:property-change:accessible-name" and e[1] == "image"
             and e[2] == picture_name(factor, table) for e in heard))
         print(f"ok: right answer {right}: the count reads {right}, the answer box says "
-              f"'{box.description}' and the picture '{picture_name(factor, table)}'; both sent their events")
+              f"'{box.description}' and the picture '{picture_name(factor, table)}'; "
+              + ("both sent their events" if box.description != said_before
+                 else "the same exercise again, so only the picture sent its event"))
 
     footer = find(window, pyatspi.ROLE_LINK)
     if footer is None or "Quorbel-Team" not in footer.name:
