@@ -29,6 +29,15 @@ QRect availableArea(const QRect &designed)
     return screen ? screen->availableGeometry() : designed;
 }
 
+// A Wayland client cannot place its windows: the compositor does, and Qt
+// reports a position that nothing on the screen follows. There only the size
+// is the program's to keep, and asking for a position again and again would
+// fight the compositor without ever reaching it.
+bool canPlaceWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Watches one top-level window from each show until its outer frame stands
 // where it belongs. A window manager reparents the window and announces its
 // frame some time after the map, and not always with an event to the window,
@@ -123,7 +132,9 @@ private:
         if (!m_still.hasExpired(stillTime) || (m_awaitingAnswer && !m_still.hasExpired(answerTime)))
             return;
 
-        const QRect target(fittedPosition(m_designed, availableArea(m_designed)), m_designed.size());
+        const QPoint place
+            = canPlaceWindows() ? fittedPosition(m_designed, availableArea(m_designed)) : frame.topLeft();
+        const QRect target(place, m_designed.size());
         if (const std::optional<QRect> next
             = frameCorrection(target, frame, m_requested.value_or(handle->geometry()))) {
             ++m_corrections;
@@ -171,7 +182,8 @@ std::optional<QRect> frameCorrection(const QRect &target, const QRect &frame, co
 void placeWindow(QWidget *window, const QRect &outer)
 {
     // On X11 a position set before the first show is the frame's corner.
-    window->move(fittedPosition(outer, availableArea(outer)));
+    if (canPlaceWindows())
+        window->move(fittedPosition(outer, availableArea(outer)));
     window->resize(outer.size());
     new FramePlacer(window, outer);
 }
