@@ -2,7 +2,11 @@
 # Starts the real program on a Wayland compositor, weston, either as a Wayland
 # client of its own or as an X client of weston's XWayland, and works a block
 # of the drill by keyboard while looking at the compositor's screen.
-# Usage: wayland.sh native|xwayland PROGRAM PICTURES-DIR QT-PLUGIN-DIR
+# Usage: wayland.sh native|xwayland PROGRAM PICTURES-DIR QT-PLUGIN-DIR LAUNCHER-TEMPLATE
+#
+# The program is started with its launcher, as a desktop starts it, in a
+# Wayland session: with an X display beside the Wayland one (xwayland), where
+# the launcher is to choose XWayland, and without (native), where Qt chooses.
 #
 # Weston runs with its X11 backend in an Xvfb of the test's own: the headless
 # backend has no seat, so no keyboard, and weston offers no virtual-keyboard
@@ -11,10 +15,16 @@
 # as any keyboard's, and that window is the compositor's screen.
 set -uo pipefail
 
+usage() {
+    echo "usage: wayland.sh native|xwayland PROGRAM PICTURES-DIR QT-PLUGIN-DIR LAUNCHER-TEMPLATE" >&2
+    exit 2
+}
+[ $# = 5 ] || usage
 mode=$1
 program=$(realpath "$2")
 pictures=$(realpath "$3")
 qt_plugins=$4
+launcher_template=$(realpath "$5")
 
 skip() {
     echo "SKIP: $*"
@@ -29,8 +39,7 @@ xwayland)
     command -v Xwayland >/dev/null || skip "Xwayland is not installed"
     ;;
 *)
-    echo "usage: wayland.sh native|xwayland PROGRAM PICTURES-DIR QT-PLUGIN-DIR" >&2
-    exit 2
+    usage
     ;;
 esac
 
@@ -92,6 +101,12 @@ echo "ok: weston runs, its screen is window $screen of $outer_display"
 
 cp -r "$pictures" "$work/bilder"
 cd "$work" || fail "cannot enter $work"
+# The launcher as installed: in bin/, with the program in libexec/ and the
+# pictures in the folder above.
+mkdir -p "$work/bin" "$work/libexec"
+ln -s "$program" "$work/libexec/quorbel"
+sed 's|@launcher_to_data@|..|; s|@launcher_to_program@|../libexec/quorbel|' "$launcher_template" >"$work/bin/quorbel"
+chmod +x "$work/bin/quorbel"
 
 # shoot: the compositor's screen as it shows it now, into $work/shot.png.
 shoot() {
@@ -162,11 +177,12 @@ key() {
     DISPLAY=$outer_display xdotool key --delay 30 "$@"
 }
 
+# A Wayland session, and no platform named but by the launcher.
+export XDG_SESSION_TYPE=wayland
+unset QT_QPA_PLATFORM
 if [ "$mode" = native ]; then
-    export QT_QPA_PLATFORM=wayland
     unset DISPLAY
 else
-    export QT_QPA_PLATFORM=xcb
     # XWayland starts at the first X client; weston names its display as it
     # begins to listen.
     xwayland_display=
@@ -182,7 +198,7 @@ fi
 # client's requests are written out, to see what the program asks of the
 # compositor.
 QT_NO_XDG_DESKTOP_PORTAL=1 QT_LOGGING_RULES='qt.qpa.*.warning=true' WAYLAND_DEBUG=client \
-    "$program" 2>"$work/stderr.txt" &
+    "$work/bin/quorbel" 2>"$work/stderr.txt" &
 pid=$!
 
 find_client || fail "no window with the start picture appeared on weston's screen"
@@ -195,7 +211,7 @@ if [ "$mode" = xwayland ]; then
     # the frame's corner stands at the designed 871,200 and the client area
     # within the frame's width of it, up and left.
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
-    [ -n "$wid" ] || fail "no X window titled ' Quorbel' on XWayland"
+    [ -n "$wid" ] || fail "the launcher did not open the window on XWayland"
     read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')
     [ "$x,$y" = "$dx,$dy" ] || fail "the X window's client area is at $x,$y on XWayland, but at $dx,$dy on weston's screen"
     border=$((dx - 871)) title=$((dy - 200))

@@ -24,4 +24,5 @@ std::optional<QRect> frameCorrection(const QRect &target, const QRect &frame, co
 // A window manager frames the window late and may change the frame more than
 // once, so every time the window is shown its geometry is corrected until the
 // frame is right, a few times at most, and then it is left to the user.
+// On Wayland the compositor places the window, and only its size is kept.
 void placeWindow(QWidget *window, const QRect &outer);
