@@ -253,27 +253,28 @@ echo "ok: Enter on 'Weiter' brought exercise $factor · 2"
 
 kill -0 "$pid" 2>/dev/null || fail "the program ended during the run"
 
-# Nothing from Qt's platform plugins, such as a window it cannot place; the
-# client's Wayland protocol lines are left out.
-grep -v '^\[[0-9. ]*\]' "$work/stderr.txt" >"$work/messages.txt"
-[ -s "$work/messages.txt" ] && fail "the program wrote: $(head -n 5 "$work/messages.txt")"
-echo "ok: the program wrote no warning"
+# No warning from Qt's platform plugins, such as of a window it cannot
+# place. Qt's word on a missing locale is not theirs: this test, like a
+# session that gives the program none, may start it without one.
+grep '^qt\.qpa' "$work/stderr.txt" >"$work/messages.txt"
+[ -s "$work/messages.txt" ] && fail "Qt's platform plugin warned: $(head -n 5 "$work/messages.txt")"
+echo "ok: Qt's platform plugin gave no warning"
 
 if [ "$mode" = native ]; then
-    # Qt states the window's geometry with every answer to the compositor's
-    # configure; asked for again, unchanged, on its own, it is a move that
-    # the compositor does not make.
+    # Qt states the window's geometry around each answer to the compositor's
+    # configure, at times twice within a millisecond. The same geometry asked
+    # for again later, with no configure between, is a move that the
+    # compositor does not make.
     repeats=$(awk '
-        function own(g) { if (g == last) print g; last = g }
-        /-> xdg_surface@[0-9]*\.set_window_geometry\(/ {
-            if (pending != "") own(pending)
-            match($0, /set_window_geometry\([^)]*\)/); pending = substr($0, RSTART, RLENGTH); next
-        }
-        /-> xdg_surface@[0-9]*\.ack_configure\(/ { if (pending != "") last = pending; pending = ""; next }
-        /-> / { if (pending != "") own(pending); pending = "" }
-        END { if (pending != "") own(pending) }' "$work/stderr.txt" | sort | uniq -c)
+        / xdg_surface[@#][0-9]*\.configure\(/ { last = ""; next }
+        /-> xdg_surface[@#][0-9]*\.set_window_geometry\(/ {
+            match($0, /^\[ *[0-9.]*\]/); at = substr($0, 2, RLENGTH - 2) + 0
+            match($0, /set_window_geometry\([^)]*\)/); g = substr($0, RSTART, RLENGTH)
+            if (g == last && at - last_at > 100) print g
+            if (g != last) { last = g; last_at = at }
+        }' "$work/stderr.txt" | sort | uniq -c)
     [ -z "$repeats" ] || fail "the program asked for the same window geometry again: $repeats"
-    geometry=$(grep -o 'xdg_surface@[0-9]*\.set_window_geometry([^)]*)' "$work/stderr.txt" | tail -n 1)
+    geometry=$(grep -o 'xdg_surface[@#][0-9]*\.set_window_geometry([^)]*)' "$work/stderr.txt" | tail -n 1)
     [ "$geometry" != "${geometry%(0, 0, 603, 670)}" ] || fail "the window's last geometry is $geometry, not 603x670"
     echo "ok: the window is 603x670 where weston put it, and was asked for no place"
 fi
