@@ -207,17 +207,32 @@ echo "ok: the start picture is on weston's screen, the client area at $dx,$dy"
 if [ "$mode" = xwayland ]; then
     # XWayland's screen is weston's, and weston's window manager keeps the
     # position the program asks for. It draws a frame of its own, a border
-    # and a title bar, which it does not announce (no _NET_FRAME_EXTENTS):
-    # the frame's corner stands at the designed 871,200 and the client area
-    # within the frame's width of it, up and left.
+    # and a title bar. Weston 10 does not announce it: the client area lies
+    # within that frame's width right of and below 871,200. Weston 14
+    # announces it in _NET_FRAME_EXTENTS with its invisible shadow counted:
+    # the frame so announced has its corner at 871,200.
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
     [ -n "$wid" ] || fail "the launcher did not open the window on XWayland"
-    read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')
+    read -r x y w h < <(xwininfo -id "$wid" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { print x, y, w, $NF }')
     [ "$x,$y" = "$dx,$dy" ] || fail "the X window's client area is at $x,$y on XWayland, but at $dx,$dy on weston's screen"
-    border=$((dx - 871)) title=$((dy - 200))
-    { [ "$border" -ge 0 ] && [ "$border" -le 16 ] && [ "$title" -gt 0 ] && [ "$title" -le 48 ]; } ||
-        fail "the client area is at $dx,$dy, not within a frame's width of 871,200"
-    echo "ok: the window's frame is at 871,200, its client area $border px right and $title px below it"
+    extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    if [ -n "$extents" ]; then
+        read -r left _ top _ <<<"$extents"
+        [ "$((dx - left)),$((dy - top))" = 871,200 ] ||
+            fail "the frame weston announces ($extents) has its corner at $((dx - left)),$((dy - top)), not 871,200"
+        echo "ok: the frame that weston announces, $extents, has its corner at 871,200"
+    else
+        border=$((dx - 871)) title=$((dy - 200))
+        { [ "$border" -ge 0 ] && [ "$border" -le 16 ] && [ "$title" -gt 0 ] && [ "$title" -le 48 ]; } ||
+            fail "the client area is at $dx,$dy, not within a frame's width of 871,200"
+        echo "ok: the window's frame is at 871,200, its client area $border px right and $title px below it"
+    fi
+    # However large a frame weston announces, every control keeps its room:
+    # the answer box ends at 585 and the footer at 629.
+    { [ "$w" -ge 585 ] && [ "$h" -ge 629 ]; } || fail "the client area is ${w}x$h, too small for the controls (585x629)"
+    echo "ok: the client area is ${w}x$h"
 fi
 
 # Space on the focused "Start" begins a run of table 2.

@@ -29,6 +29,21 @@ QRect availableArea(const QRect &designed)
     return screen ? screen->availableGeometry() : designed;
 }
 
+// The client size that shows every control of the window, hidden ones too,
+// as they appear in the course of a run; never more than the outer size it
+// was designed with, which would need no frame at all.
+QSize controlsSize(const QWidget *window, const QSize &designed)
+{
+    QRect controls;
+    for (const QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            controls |= child->geometry();
+    }
+    if (controls.isNull())
+        return QSize();
+    return QSize(controls.right() + 1, controls.bottom() + 1).boundedTo(designed);
+}
+
 // A Wayland client cannot place its windows: the compositor does, and Qt
 // reports a position that nothing on the screen follows. There only the size
 // is the program's to keep, and asking for a position again and again would
@@ -136,7 +151,8 @@ private:
             = canPlaceWindows() ? fittedPosition(m_designed, availableArea(m_designed)) : frame.topLeft();
         const QRect target(place, m_designed.size());
         if (const std::optional<QRect> next
-            = frameCorrection(target, frame, m_requested.value_or(handle->geometry()))) {
+            = frameCorrection(target, frame, m_requested.value_or(handle->geometry()),
+                  controlsSize(m_window, m_designed.size()))) {
             ++m_corrections;
             if (m_corrections <= maxCorrections) {
                 m_requested = *next;
@@ -171,12 +187,16 @@ QPoint fittedPosition(const QRect &designed, const QRect &available)
         fittedStart(designed.top(), designed.height(), available.top(), available.height()) };
 }
 
-std::optional<QRect> frameCorrection(const QRect &target, const QRect &frame, const QRect &requested)
+std::optional<QRect> frameCorrection(
+    const QRect &target, const QRect &frame, const QRect &requested, const QSize &smallest)
 {
     if (frame == target)
         return std::nullopt;
-    return QRect(requested.topLeft() + (target.topLeft() - frame.topLeft()),
-        requested.size() + (target.size() - frame.size()));
+    const QRect next(requested.topLeft() + (target.topLeft() - frame.topLeft()),
+        (requested.size() + (target.size() - frame.size())).expandedTo(smallest));
+    if (next == requested)
+        return std::nullopt;
+    return next;
 }
 
 void placeWindow(QWidget *window, const QRect &outer)
