@@ -206,29 +206,35 @@ echo "ok: the start picture is on weston's screen, the client area at $dx,$dy"
 
 if [ "$mode" = xwayland ]; then
     # XWayland's screen is weston's, and weston's window manager keeps the
-    # position the program asks for. It draws a frame of its own, a border
-    # and a title bar. Weston 10 does not announce it: the client area lies
-    # within that frame's width right of and below 871,200. Weston 14
-    # announces it in _NET_FRAME_EXTENTS with its invisible shadow counted:
-    # the frame so announced has its corner at 871,200.
+    # position the program asks for as the corner of the frame it draws, a
+    # border and a title bar: the client area lies within that frame's width
+    # right of and below 871,200. Weston 10 does not announce the frame;
+    # weston 14 announces it in _NET_FRAME_EXTENTS with an invisible shadow
+    # counted, larger than it is drawn.
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
     [ -n "$wid" ] || fail "the launcher did not open the window on XWayland"
+    # The program corrects its place and size once the frame is announced:
+    # what counts is where the window stays.
+    last= still=0
+    for _ in $(seq 100); do
+        now=$(xwininfo -id "$wid" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }')
+        if [ "$now" = "$last" ]; then
+            still=$((still + 1))
+            [ "$still" -ge 15 ] && break
+        else
+            last=$now still=0
+        fi
+        sleep 0.1
+    done
+    find_client || fail "the start picture left weston's screen"
     read -r x y w h < <(xwininfo -id "$wid" | awk '
         /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         /Width:/ { w = $NF } /Height:/ { print x, y, w, $NF }')
     [ "$x,$y" = "$dx,$dy" ] || fail "the X window's client area is at $x,$y on XWayland, but at $dx,$dy on weston's screen"
-    extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
-    if [ -n "$extents" ]; then
-        read -r left _ top _ <<<"$extents"
-        [ "$((dx - left)),$((dy - top))" = 871,200 ] ||
-            fail "the frame weston announces ($extents) has its corner at $((dx - left)),$((dy - top)), not 871,200"
-        echo "ok: the frame that weston announces, $extents, has its corner at 871,200"
-    else
-        border=$((dx - 871)) title=$((dy - 200))
-        { [ "$border" -ge 0 ] && [ "$border" -le 16 ] && [ "$title" -gt 0 ] && [ "$title" -le 48 ]; } ||
-            fail "the client area is at $dx,$dy, not within a frame's width of 871,200"
-        echo "ok: the window's frame is at 871,200, its client area $border px right and $title px below it"
-    fi
+    border=$((dx - 871)) title=$((dy - 200))
+    { [ "$border" -ge 0 ] && [ "$border" -le 16 ] && [ "$title" -gt 0 ] && [ "$title" -le 48 ]; } ||
+        fail "the client area is at $dx,$dy, not within a frame's width of 871,200"
+    echo "ok: the window's frame is at 871,200, its client area $border px right and $title px below it"
     # However large a frame weston announces, every control keeps its room:
     # the answer box ends at 585 and the footer at 629.
     { [ "$w" -ge 585 ] && [ "$h" -ge 629 ]; } || fail "the client area is ${w}x$h, too small for the controls (585x629)"
