@@ -30,6 +30,9 @@ if [ "$purpose" = test ]; then
     # Orca, the screen reader, to hear what a child hears, and the speech
     # server it speaks through (the test gives it a voice that says nothing).
     packages+=(orca speech-dispatcher)
+    # A Wayland compositor with its XWayland, and Qt's Wayland plugin, to run
+    # the program on a Wayland desktop both ways.
+    packages+=(weston xwayland qt6-wayland)
     # The validators of what a desktop reads, and the Debian package's tools:
     # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
     # reads the window class a desktop matches with the entry.

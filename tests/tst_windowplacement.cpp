@@ -81,18 +81,25 @@ void TestWindowPlacement::frameCorrection_data()
     QTest::addColumn<QMargins>("margins");
     QTest::addColumn<bool>("frameAtRequest");
     QTest::addColumn<bool>("lateFrame"); // the first look sees no frame yet
+    QTest::addColumn<QSize>("client"); // where the frame has its place
     QTest::addColumn<int>("corrections");
 
-    // Margins as left, top, right, bottom; from _NET_FRAME_EXTENTS of openbox and icewm.
+    // Margins as left, top, right, bottom; from _NET_FRAME_EXTENTS of openbox
+    // and icewm, and of weston 14's XWayland, which counts a shadow of 32
+    // pixels round a border of 6 and a title bar of 27.
     const QMargins openbox(1, 20, 1, 5);
     const QMargins icewm(5, 24, 5, 5);
+    const QMargins westonShadow(38, 59, 38, 38);
     // clang-format off
-    QTest::newRow("no window manager")          << QMargins()  << false << false << 0;
-    QTest::newRow("thin frame round the client") << openbox    << false << false << 1;
-    QTest::newRow("thick frame round the client") << icewm     << false << false << 1;
-    QTest::newRow("frame put at the request")   << icewm       << true  << false << 2;
-    QTest::newRow("frame announced late")       << icewm       << false << true  << 1;
-    QTest::newRow("late, put at the request")   << openbox     << true  << true  << 2;
+    QTest::newRow("no window manager")          << QMargins()  << false << false << QSize(603, 670) << 0;
+    QTest::newRow("thin frame round the client") << openbox    << false << false << QSize(601, 645) << 1;
+    QTest::newRow("thick frame round the client") << icewm     << false << false << QSize(593, 641) << 1;
+    QTest::newRow("frame put at the request")   << icewm       << true  << false << QSize(593, 641) << 2;
+    QTest::newRow("frame announced late")       << icewm       << false << true  << QSize(593, 641) << 1;
+    QTest::newRow("late, put at the request")   << openbox     << true  << true  << QSize(601, 645) << 2;
+    // The main window's controls reach 585 x 629: no less, whatever the frame.
+    QTest::newRow("frame with a shadow")        << westonShadow << false << false << QSize(585, 629) << 1;
+    QTest::newRow("shadow, put at the request") << westonShadow << true  << false << QSize(585, 629) << 2;
     // clang-format on
 }
 
@@ -103,7 +110,9 @@ void TestWindowPlacement::frameCorrection()
     QFETCH(QMargins, margins);
     QFETCH(bool, frameAtRequest);
     QFETCH(bool, lateFrame);
+    QFETCH(QSize, client);
     QFETCH(int, corrections);
+    const QSize controls(585, 629);
 
     const QRect target(871, 200, 603, 670);
     const FakeWindowManager wm { margins, frameAtRequest };
@@ -111,13 +120,13 @@ void TestWindowPlacement::frameCorrection()
     QRect request = target;
     std::optional<QRect> requested;
     QRect frame;
-    QRect client;
+    QRect shown;
     int count = 0;
     for (int look = 0; look < 10; ++look) {
         const bool framed = !(lateFrame && look == 0);
         frame = framed ? wm.frameFor(request) : request;
-        client = framed ? wm.clientFor(request) : request;
-        const std::optional<QRect> next = ::frameCorrection(target, frame, requested.value_or(client));
+        shown = framed ? wm.clientFor(request) : request;
+        const std::optional<QRect> next = ::frameCorrection(target, frame, requested.value_or(shown), controls);
         if (next) {
             requested = request = *next;
             ++count;
@@ -125,8 +134,9 @@ void TestWindowPlacement::frameCorrection()
             break;
         }
     }
-    QCOMPARE(frame, target);
-    QCOMPARE(client, target.marginsRemoved(margins));
+    QCOMPARE(frame.topLeft(), target.topLeft());
+    QCOMPARE(shown.size(), client);
+    QCOMPARE(frame.size(), client.grownBy(margins));
     QCOMPARE(count, corrections);
 }
 

@@ -29,6 +29,30 @@ QRect availableArea(const QRect &designed)
     return screen ? screen->availableGeometry() : designed;
 }
 
+// The client size that shows every control of the window, hidden ones too,
+// as they appear in the course of a run; never more than the outer size it
+// was designed with, which would need no frame at all.
+QSize controlsSize(const QWidget *window, const QSize &designed)
+{
+    QRect controls;
+    for (const QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            controls |= child->geometry();
+    }
+    if (controls.isNull())
+        return QSize();
+    return QSize(controls.right() + 1, controls.bottom() + 1).boundedTo(designed);
+}
+
+// A Wayland client cannot place its windows: the compositor does, and Qt
+// reports a position that nothing on the screen follows. There only the size
+// is the program's to keep, and asking for a position again and again would
+// fight the compositor without ever reaching it.
+bool canPlaceWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Watches one top-level window from each show until its outer frame stands
 // where it belongs. A window manager reparents the window and announces its
 // frame some time after the map, and not always with an event to the window,
@@ -123,9 +147,12 @@ private:
         if (!m_still.hasExpired(stillTime) || (m_awaitingAnswer && !m_still.hasExpired(answerTime)))
             return;
 
-        const QRect target(fittedPosition(m_designed, availableArea(m_designed)), m_designed.size());
+        const QPoint place
+            = canPlaceWindows() ? fittedPosition(m_designed, availableArea(m_designed)) : frame.topLeft();
+        const QRect target(place, m_designed.size());
         if (const std::optional<QRect> next
-            = frameCorrection(target, frame, m_requested.value_or(handle->geometry()))) {
+            = frameCorrection(target, frame, m_requested.value_or(handle->geometry()),
+                  controlsSize(m_window, m_designed.size()))) {
             ++m_corrections;
             if (m_corrections <= maxCorrections) {
                 m_requested = *next;
@@ -160,18 +187,23 @@ QPoint fittedPosition(const QRect &designed, const QRect &available)
         fittedStart(designed.top(), designed.height(), available.top(), available.height()) };
 }
 
-std::optional<QRect> frameCorrection(const QRect &target, const QRect &frame, const QRect &requested)
+std::optional<QRect> frameCorrection(
+    const QRect &target, const QRect &frame, const QRect &requested, const QSize &smallest)
 {
     if (frame == target)
         return std::nullopt;
-    return QRect(requested.topLeft() + (target.topLeft() - frame.topLeft()),
-        requested.size() + (target.size() - frame.size()));
+    const QRect next(requested.topLeft() + (target.topLeft() - frame.topLeft()),
+        (requested.size() + (target.size() - frame.size())).expandedTo(smallest));
+    if (next == requested)
+        return std::nullopt;
+    return next;
 }
 
 void placeWindow(QWidget *window, const QRect &outer)
 {
     // On X11 a position set before the first show is the frame's corner.
-    window->move(fittedPosition(outer, availableArea(outer)));
+    if (canPlaceWindows())
+        window->move(fittedPosition(outer, availableArea(outer)));
     window->resize(outer.size());
     new FramePlacer(window, outer);
 }
