@@ -1,38 +1,93 @@
 #!/usr/bin/env bash
-# Starts the real program under GNOME's dark theme (Qt's GTK platform theme
-# with Adwaita dark), works it through every screen and the licence dialog and
-# measures each text's contrast in the screenshots: at least 4.5:1.
-# Usage: darktheme.sh PROGRAM PICTURES-DIR [SHOTS-DIR]
+# Starts the real program under a dark desktop, works it through every screen
+# and the licence dialog and measures each text's contrast in the screenshots:
+# at least 4.5:1.
+#   darktheme.sh PROGRAM PICTURES-DIR [SHOTS-DIR]
+#       GNOME's dark theme: Qt's GTK platform theme with Adwaita dark.
+#   darktheme.sh --wine QT-VERSION ZIP PICTURES-DIR [SHOTS-DIR]
+#       the Windows program from its zip under Wine, told to look like Windows
+#       11 in dark mode (Apps and system dark). Qt 6.8 and later follow that
+#       mode by themselves, so there the window must be dark as well.
 set -uo pipefail
 
+wine_qt=
+if [ "$1" = --wine ]; then
+    wine_qt=$2
+    shift 2
+fi
 program=$(realpath "$1")
 pictures=$(realpath "$2")
 shots=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/xsession.sh"
-export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark QT_NO_XDG_DESKTOP_PORTAL=1
 work=$(mktemp -d)
 pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$wine_qt" ] && [ -d "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 start_xvfb "$work" || fail "no X server"
 cp -r "$pictures" "$work/bilder"
-cd "$work" || fail "cannot enter $work"
 
-"$program" 2>"$work/stderr.txt" &
-pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
+if [ -z "$wine_qt" ]; then
+    export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark QT_NO_XDG_DESKTOP_PORTAL=1
+    cd "$work" || fail "cannot enter $work"
+    "$program" 2>"$work/stderr.txt" &
+    pid=$!
+    desktop="Adwaita dark"
+else
+    # Wine names files by the locale's character set; no Mono, no Gecko and no
+    # menu entries of this machine's desktop, as in wine.sh.
+    export LC_ALL=C.UTF-8 WINEPREFIX=$work/prefix WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    wine wineboot -i >>"$work/stderr.txt" 2>&1 || fail "wineboot could not make a Wine prefix"
+    # Wine's default Windows 10 leaves the dark setting unread by Qt 6.8's
+    # Windows 11 style; as Windows 11 it reads it.
+    wine winecfg -v win11 >>"$work/stderr.txt" 2>&1 || fail "winecfg could not make Wine a Windows 11"
+    for value in AppsUseLightTheme SystemUsesLightTheme; do
+        wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
+            /v "$value" /t REG_DWORD /d 0 /f >>"$work/stderr.txt" 2>&1 || fail "cannot set $value"
+    done
+    wineserver -w
+    mkdir "$work/app"
+    (cd "$work/app" && unzip -q "$program") || fail "cannot unpack $program"
+    exe=$(find "$work/app" -name quorbel.exe | head -n 1)
+    [ -n "$exe" ] || fail "the zip holds no quorbel.exe"
+    (cd "$(dirname "$exe")" && exec wine "$(winepath -w "$exe")") >>"$work/stderr.txt" 2>&1 &
+    pid=$!
+    desktop="Wine's Windows 11 in dark mode, Qt $wine_qt"
+fi
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
 [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
 xdotool windowfocus --sync "$wid"
 
-# The client area lies at 871,200 with no window manager, the dialog at 192,107.
-X=871 Y=200
-at() { echo "$1:$((X + $2)),$((Y + $3)),$4,$5${6:+:$6}"; }
+# Where the client area starts in the window's own screenshot: at its corner
+# with no window manager, below the frame that Wine draws itself. That is
+# found where the start picture is, near where it belongs.
+dx=0 dy=0
+if [ -n "$wine_qt" ]; then
+    found=
+    for _ in $(seq 50); do
+        import -window "$wid" "$work/shot.png" 2>/dev/null
+        convert "$work/shot.png" -crop 432x316+16+280 +repage "$work/area.png"
+        found=$(compare -metric AE -subimage-search "$work/area.png" "$work/bilder/bild_start_1x1.bmp" null: 2>&1 \
+            | sed -n 's/^0\( (0)\)\{0,1\} @ \([0-9]*\),\([0-9]*\)$/\2 \3/p')
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    [ -n "$found" ] || fail "the start picture is not on screen"
+    read -r px py <<<"$found"
+    read -r w h < <(identify -format '%w %h\n' "$work/bilder/bild_start_1x1.bmp")
+    # The picture lies centred in its 400x220 box at 16,280.
+    dx=$((px - (400 - w) / 2)) dy=$((py - (220 - h) / 2))
+    echo "the client area starts at +$dx+$dy of the window"
+fi
+target=$wid
+at() { echo "$1:$((dx + $2)),$((dy + $3)),$4,$5${6:+:$6}"; }
 equation="$(at Lb3 128 440 105 69) $(at Lb4 248 424 15 83) $(at Lb5 320 440 105 69) $(at Lb6 432 440 32 83)"
 count="$(at Label1 192 536 68 24) $(at Edit2 195 563 43 22)"
 footer=$(at Label3 40 616 260 13)
@@ -41,12 +96,12 @@ stop=$(at BtStop 299 547 69 19)
 answer=$(at Edit1 492 444 89 69)
 
 failed=()
-# look NAME REGION...: a screenshot of the screen, and the contrast of each region.
+# look NAME REGION...: a screenshot of the window, and the contrast of each region.
 look() {
     local name=$1
     shift
     sleep 0.5
-    import -window root "$work/$name.png"
+    import -window "$target" "$work/$name.png"
     [ -n "$shots" ] && cp "$work/$name.png" "$shots/"
     convert "$work/$name.png" "$work/$name.ppm"
     echo "== $name"
@@ -61,6 +116,20 @@ right() {
 }
 
 look start "$start" "$footer" "$(at items 505 248 75 170)"
+if [ -n "$wine_qt" ]; then
+    # The form's own ground, beside the table choice, says which palette Qt took.
+    ground=$(convert "$work/start.png" -crop "1x1+$((dx + 8))+$((dy + 8))" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+    echo "the window's ground is $ground"
+    IFS=, read -r r g b <<<"$ground"
+    dark=no
+    [ $((r + g + b)) -lt 300 ] && dark=yes
+    qt_major=${wine_qt%%.*} qt_minor=${wine_qt#*.}
+    qt_minor=${qt_minor%%.*}
+    if [ "$qt_major" -gt 6 ] || { [ "$qt_major" = 6 ] && [ "$qt_minor" -ge 8 ]; }; then
+        [ "$dark" = yes ] || fail "Qt $wine_qt did not follow Windows' dark mode: the window's ground is $ground"
+    fi
+    echo "dark: $dark"
+fi
 xdotool key --window "$wid" space
 exercise_factor >/dev/null || fail "Space did not bring an exercise"
 look question $equation $count "$stop" "$footer" "$answer:selected"
@@ -81,11 +150,19 @@ for count in $(seq 6 25); do
     right
 done
 look final "$start" "$footer"
-xdotool key --window "$wid" F1
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+# A key sent before the window has the focus goes nowhere: F1 again, as a
+# person would.
+dialog=
+for _ in 1 2 3; do
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool key --window "$wid" F1
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+    [ -n "$dialog" ] && break
+done
 [ -n "$dialog" ] || fail "F1 did not open 'Lizenzbedingungen'"
-X=192 Y=107
+# The dialog's frame is drawn as the main window's.
+target=$dialog
 look licence "$(at Memo1 12 12 385 225)" "$(at BtClose 331 251 69 19)"
 
 [ ${#failed[@]} -eq 0 ] || fail "texts below 4.5:1 on: ${failed[*]}"
-echo "ok: every text reads at 4.5:1 or more under Adwaita dark"
+echo "ok: every text reads at 4.5:1 or more under $desktop"
