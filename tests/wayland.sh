@@ -283,17 +283,23 @@ echo "ok: Qt's platform plugin gave no warning"
 
 if [ "$mode" = native ]; then
     # Qt states the window's geometry around each answer to the compositor's
-    # configure, at times twice within a millisecond. The same geometry asked
-    # for again later, with no configure between, is a move that the
-    # compositor does not make.
+    # configure, at times twice within a millisecond, and again as the first
+    # request after a frame callback that came late: on a busy machine Qt
+    # takes the window for hidden while it waits, and shows it again. The same
+    # geometry asked for again at any other time, with no configure between,
+    # is a move that the compositor does not make.
     repeats=$(awk '
         / xdg_surface[@#][0-9]*\.configure\(/ { last = ""; next }
+        / wl_callback[@#][0-9]*\.done\(/ { after_frame = 1; next }
         /-> xdg_surface[@#][0-9]*\.set_window_geometry\(/ {
             match($0, /^\[ *[0-9.]*\]/); at = substr($0, 2, RLENGTH - 2) + 0
             match($0, /set_window_geometry\([^)]*\)/); g = substr($0, RSTART, RLENGTH)
-            if (g == last && at - last_at > 100) print g
+            if (g == last && at - last_at > 100 && !after_frame) print g
             if (g != last) { last = g; last_at = at }
-        }' "$work/stderr.txt" | sort | uniq -c)
+            after_frame = 0
+            next
+        }
+        / -> / { after_frame = 0 }' "$work/stderr.txt" | sort | uniq -c)
     [ -z "$repeats" ] || fail "the program asked for the same window geometry again: $repeats"
     geometry=$(grep -o 'xdg_surface[@#][0-9]*\.set_window_geometry([^)]*)' "$work/stderr.txt" | tail -n 1)
     [ "$geometry" != "${geometry%(0, 0, 603, 670)}" ] || fail "the window's last geometry is $geometry, not 603x670"
