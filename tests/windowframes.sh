@@ -58,7 +58,7 @@ start_session() {
     fi
     QT_SCALE_FACTOR=$scale "$program" 2>"$work/stderr.txt" &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
+    wid=$(window_named '^ Quorbel$' 20)
     [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared on $screen under $manager"
 }
 
@@ -162,7 +162,7 @@ check_windows() {
     echo "ok: $manager on $screen: main window's frame at $frame (frame extents $(extents "$wid"))"
 
     xdotool mousemove --window "$wid" 120 622 click 1
-    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+    dialog=$(window_named '^Lizenzbedingungen$' 10)
     [ -n "$dialog" ] || fail "$manager on $screen: a click on the footer did not open 'Lizenzbedingungen'"
     read -r -a want < <(expected_frame 1 "${licence_design[@]}")
     wait_for_frame "$dialog" 0 "${want[@]}" \

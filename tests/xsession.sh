@@ -82,6 +82,20 @@ close_window() {
     status=$?
 }
 
+# window_named TITLE-PATTERN SECONDS: prints the first visible window whose
+# title matches, waiting up to SECONDS for it. xdotool ends on an X error when
+# a window goes while it walks the tree, as a window manager's own windows do
+# while it starts: then it is asked again.
+window_named() {
+    local deadline=$((SECONDS + $2)) found
+    while :; do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 # exercise_factor: waits for an exercise picture of table 2 in Image2 of window
 # $wid and prints its factor; fails if none comes within five seconds. The
 # pictures are those in $work/bilder; the client area starts at +$dx+$dy of
