@@ -47,8 +47,12 @@ for region in sys.argv[2:]:
         inside = [(x, y) for y in range(y0, y0 + bh) for x in range(x0, x0 + bw) if at(x, y) == bg]
         xs, ys = [x for x, _ in inside], [y for _, y in inside]
         pixels = [at(x, y) for y in range(min(ys), max(ys) + 1) for x in range(min(xs), max(xs) + 1)]
+    # The cursor is one column of the inverted ground; black text on white is
+    # that colour too, but spread over many columns.
     inverse = tuple(255 - v for v in bg)
-    text = max((p for p in pixels if p != inverse), key=lambda p: ratio(p, bg))
+    columns = {x for y in range(y0, y0 + bh) for x in range(x0, x0 + bw) if at(x, y) == inverse}
+    cursor = inverse if columns and max(columns) - min(columns) <= 1 else None
+    text = max((p for p in pixels if p != cursor), key=lambda p: ratio(p, bg))
     r = ratio(text, bg)
     worst = min(worst, r)
     print('%-8s #%02x%02x%02x on #%02x%02x%02x  %5.2f:1%s' % ((name,) + text + bg + (r, '' if r >= 4.5 else '  TOO LOW')))

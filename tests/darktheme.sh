@@ -46,8 +46,10 @@ else
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     wine wineboot -i >>"$work/stderr.txt" 2>&1 || fail "wineboot could not make a Wine prefix"
     # Wine's default Windows 10 leaves the dark setting unread by Qt 6.8's
-    # Windows 11 style; as Windows 11 it reads it.
-    wine winecfg -v win11 >>"$work/stderr.txt" 2>&1 || fail "winecfg could not make Wine a Windows 11"
+    # Windows 11 style; as Windows 11 it reads it. Wine 8 knows no Windows 11,
+    # and Qt 6.4 ignores the setting on either.
+    windows=11
+    wine winecfg -v win11 >>"$work/stderr.txt" 2>&1 || windows=10
     for value in AppsUseLightTheme SystemUsesLightTheme; do
         wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
             /v "$value" /t REG_DWORD /d 0 /f >>"$work/stderr.txt" 2>&1 || fail "cannot set $value"
@@ -59,7 +61,7 @@ else
     [ -n "$exe" ] || fail "the zip holds no quorbel.exe"
     (cd "$(dirname "$exe")" && exec wine "$(winepath -w "$exe")") >>"$work/stderr.txt" 2>&1 &
     pid=$!
-    desktop="Wine's Windows 11 in dark mode, Qt $wine_qt"
+    desktop="Wine's Windows $windows in dark mode, Qt $wine_qt"
 fi
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
 [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
@@ -126,6 +128,7 @@ if [ -n "$wine_qt" ]; then
     qt_major=${wine_qt%%.*} qt_minor=${wine_qt#*.}
     qt_minor=${qt_minor%%.*}
     if [ "$qt_major" -gt 6 ] || { [ "$qt_major" = 6 ] && [ "$qt_minor" -ge 8 ]; }; then
+        [ "$windows" = 11 ] || fail "this Wine cannot play Windows 11, whose dark mode Qt $wine_qt follows"
         [ "$dark" = yes ] || fail "Qt $wine_qt did not follow Windows' dark mode: the window's ground is $ground"
     fi
     echo "dark: $dark"
