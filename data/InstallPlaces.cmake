@@ -8,6 +8,8 @@ foreach(dir bindir libexecdir datadir mandir)
 endforeach()
 
 set(app_id "${quorbel_app_id}")
+set(version "${quorbel_version}")
+set(man_date "${quorbel_man_date}")
 set(exec "${bindir}/quorbel")
 set(path "${datadir}/quorbel")
 file(RELATIVE_PATH launcher_to_program "${bindir}" "${libexecdir}/quorbel/quorbel")
@@ -28,21 +30,7 @@ configure_file("${quorbel_data_source}/quorbel.in" "${out}/quorbel" @ONLY)
 configure_file("${quorbel_data_source}/${app_id}.desktop.in" "${out}/${app_id}.desktop" @ONLY)
 configure_file("${quorbel_data_source}/quorbel.1.in" "${out}/quorbel.1" @ONLY)
 
-# The changelog's newest entry names the package's version. A build configured
-# with another version than the last release gets an entry of its own on top.
-file(READ "${quorbel_data_source}/changelog" changelog)
-string(REGEX MATCH "^quorbel \\(([^)]+)\\)" _ "${changelog}")
-if(NOT CMAKE_MATCH_1 STREQUAL quorbel_version)
-    string(TIMESTAMP built "%a, %d %b %Y %H:%M:%S +0000" UTC)
-    string(PREPEND changelog "quorbel (${quorbel_version}) unstable; urgency=medium
-
-  * Built from the sources of ${CMAKE_MATCH_1} with the version ${quorbel_version}.
-
- -- ${quorbel_maintainer}  ${built}
-
-")
-endif()
-file(WRITE "${out}/changelog" "${changelog}")
+file(COPY_FILE "${quorbel_changelog}" "${out}/changelog")
 
 foreach(page quorbel.1 changelog)
     set(input "${out}/${page}")

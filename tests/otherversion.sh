@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The version reaches quorbel.exe from the one place it is set: the program
-# configured with another version, in a build folder of its own, and its
-# resources read back as for the build itself.
+# The version reaches quorbel.exe and the zip's name from the one place it is
+# set: the program configured with another version, in a build folder of its
+# own, its resources read back as for the build itself, and its zip made.
 # Usage: otherversion.sh SOURCE-DIR WORK-DIR VERSION ICON CMAKE-ARGUMENT...
 #   ICON is the icon file's path below the build folder.
 set -uo pipefail
@@ -24,5 +24,11 @@ cmake -S "$source_dir" -B "$work" "$@" -DQUORBEL_VERSION="$version" -DBUILD_TEST
     || { tail -n 30 "$work.log" >&2; fail "cannot configure with version $version"; }
 cmake --build "$work" --target quorbel --parallel 2 >>"$work.log" 2>&1 \
     || { tail -n 30 "$work.log" >&2; fail "cannot build quorbel.exe with version $version"; }
+bash "$(dirname "$0")/exeresources.sh" "$work/quorbel.exe" "$work/$icon" "$version" || exit 1
+# The setup program takes the same name from CPack; makensis would add a minute.
+cpack -G ZIP --config "$work/CPackConfig.cmake" -B "$work/package" >>"$work.log" 2>&1 \
+    || { tail -n 30 "$work.log" >&2; fail "cpack cannot make the zip of version $version"; }
+zip=$work/package/quorbel-$version-windows-x64.zip
+[ -f "$zip" ] || fail "cpack made no $(basename "$zip"): $(ls "$work/package")"
 rm -f "$work.log"
-bash "$(dirname "$0")/exeresources.sh" "$work/quorbel.exe" "$work/$icon" "$version"
+echo "ok: the zip of version $version is $(basename "$zip")"

@@ -10,6 +10,7 @@
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    setApplicationVersion(QStringLiteral(QUORBEL_VERSION));
     installFontSubstitutes();
     installAccessibleInterfaces();
     installAnnouncer();

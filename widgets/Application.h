@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-// The application object: the fonts the windows were designed with, our
-// widgets' accessible interfaces, and a last line of defence that reports an exception instead of letting it
-// unwind through Qt's event loop.
+// The application object: the program's version, the fonts the windows were
+// designed with, our widgets' accessible interfaces, and a last line of defence
+// that reports an exception instead of letting it unwind through Qt's event loop.
 class Application : public QApplication {
     Q_OBJECT
 

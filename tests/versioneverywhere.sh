@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Every place that names the version takes it from the one the build is
+# configured with: the tree configured with another version and release day,
+# in a build folder of its own, its program asked for its version, its package
+# made and read. Only what the package holds is built.
+# Usage: versioneverywhere.sh SOURCE-DIR WORK-DIR CMAKE-ARGUMENT...
+set -uo pipefail
+
+source_dir=${1:?source dir}
+work=${2:?work dir}
+shift 2
+# Every number of its own, a month with an umlaut in German, a day of one digit.
+version=2.3.4
+day=2027-03-05
+man_date='5. M\(:arz 2027'
+arch=${QUORBEL_DEB_ARCHITECTURE:-$(dpkg --print-architecture)} || exit 1
+app_id=example.quorbel.Quorbel
+
+log=$work.log
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$log" ] && { echo "--- output:" >&2; tail -n 30 "$log" >&2; }
+    exit 1
+}
+# check WHAT GOT EXPECTED
+check() {
+    [ "$2" = "$3" ] || fail "$1 is '$2', not '$3'"
+    echo "ok: $1 is $3"
+}
+
+rm -rf "$work"
+trap 'rm -rf "$work" "$log"' EXIT
+build=$work/build
+# Unoptimised, and CPack's install builds only what was built here, not the
+# whole suite: the package needs only the program and its pictures.
+cmake -S "$source_dir" -B "$build" "$@" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DQUORBEL_VERSION=$version -DQUORBEL_RELEASE_DATE=$day >"$log" 2>&1 \
+    || fail "cannot configure with version $version of $day"
+cmake --build "$build" --parallel 4 --target quorbel icon_set tst_version >>"$log" 2>&1 \
+    || fail "cannot build with version $version"
+
+# The program itself; ctest runs it as the suite does, under an emulator where there is one.
+ctest --test-dir "$build" -R '^tst_version$' --output-on-failure >>"$log" 2>&1 \
+    || fail "the program built with version $version does not report it"
+echo "ok: the program reports version $version"
+
+# What scripts read of a configured build, and of the tree with the same settings.
+(
+    unset QUORBEL_VERSION QUORBEL_RELEASE_DATE
+    . "$build/version.sh" || exit 1
+    check "the configured build's version.sh version" "${QUORBEL_VERSION:-}" $version
+    check "the configured build's version.sh day" "${QUORBEL_RELEASE_DATE:-}" $day
+) || exit 1
+check "what cmake -P cmake/Version.cmake reads with the same settings" \
+    "$(cmake -DQUORBEL_VERSION=$version -DQUORBEL_RELEASE_DATE=$day -P "$source_dir/cmake/Version.cmake")" \
+    "$(cat "$build/version.sh")"
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >>"$log" 2>&1 || fail "cpack failed"
+deb=$work/package/quorbel_${version}_$arch.deb
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$work/package")"
+echo "ok: the package's file is $(basename "$deb")"
+check "the package's version" "$(dpkg-deb -f "$deb" Version)" $version
+
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x failed"
+changelog=$work/changelog
+zcat "$unpacked/usr/share/doc/quorbel/changelog.gz" >"$changelog" || fail "the package holds no changelog"
+check "the changelog's newest version" "$(dpkg-parsechangelog -l "$changelog" -S Version)" $version
+check "the changelog's newest date" "$(dpkg-parsechangelog -l "$changelog" -S Date)" "$(date -u -R -d $day)"
+
+check "the manual page's title line" "$(zcat "$unpacked/usr/share/man/man1/quorbel.1.gz" | head -n 1)" \
+    ".TH QUORBEL 1 \"$man_date\" \"Quorbel $version\" \"Lernprogramme\""
+
+newest=$(python3 -c '
+import sys, xml.etree.ElementTree as tree
+release = tree.parse(sys.argv[1]).getroot().find("releases/release")
+print(release.get("version"), release.get("date"))' "$unpacked/usr/share/metainfo/$app_id.metainfo.xml") \
+    || fail "cannot read the metainfo's releases"
+check "the metainfo's newest release" "$newest" "$version $day"
