@@ -63,7 +63,7 @@ void registerAll()
         QString path;
     };
     const File files[] {
-        { "PictureLoading/exercise_24bit", built + Bildkatalog::uebungsBild(7, 8) },
+        { "PictureLoading/exercise", built + Bildkatalog::uebungsBild(7, 8) },
         { "PictureLoading/reward", built + Bildkatalog::belohnungsBild(25) },
         { "PictureLoading/phone_photo_4032x3024", {} },
     };

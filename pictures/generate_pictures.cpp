@@ -1,7 +1,9 @@
 // Draws the whole picture set: the greeting, one counter picture per exercise,
-// the empty tray for factor 0 and the five rewards. With --icons it draws the
-// program's icon instead, in the sizes a desktop looks for, and as the icon
-// file of the Windows program.
+// the empty tray for factor 0 and the five rewards, each in the smallest file
+// that keeps its look. With --as-drawn it writes them as drawn, 24 bits a
+// pixel, to compare with. With --icons it draws the program's icon instead, in
+// the sizes a desktop looks for, and as the icon file of the Windows program.
+#include "pictures/BitmapWriter.h"
 #include "practice/Bildkatalog.h"
 
 #include <QBuffer>
@@ -460,7 +462,14 @@ std::map<QString, Drawing> drawings()
     return all;
 }
 
-void generate(const QDir &out)
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw Failure(QStringLiteral("cannot write %1").arg(path));
+}
+
+void generate(const QDir &out, bool asDrawn)
 {
     if (QFontInfo(boldFont(20)).family() != fontFamily)
         throw Failure(QStringLiteral("the font %1 is not installed").arg(fontFamily));
@@ -474,8 +483,12 @@ void generate(const QDir &out)
             throw Failure(QStringLiteral("nothing to draw for %1").arg(name));
         const QImage image = drawing->second();
         const QString path = out.filePath(name);
-        if (!image.save(path, "BMP"))
-            throw Failure(QStringLiteral("cannot write %1").arg(path));
+        if (asDrawn) {
+            if (!image.save(path, "BMP"))
+                throw Failure(QStringLiteral("cannot write %1").arg(path));
+        } else {
+            writeFile(path, BitmapWriter::write(image));
+        }
         pending.erase(drawing);
     }
     if (!pending.empty())
@@ -611,13 +624,6 @@ QByteArray windowsIcon()
     return file;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        throw Failure(QStringLiteral("cannot write %1").arg(path));
-}
-
 void generateIcons(const QDir &out, const QString &name)
 {
     for (const int side : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
@@ -671,15 +677,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool icons = args.size() == 3 && args.at(0) == QStringLiteral("--icons");
-    if (args.size() != 1 && !icons) {
-        std::fputs("usage: generate_pictures OUTDIR | --icons OUTDIR NAME\n", stderr);
+    const bool asDrawn = args.size() == 2 && args.at(0) == QStringLiteral("--as-drawn");
+    if (!(args.size() == 1 && !args.at(0).startsWith(QLatin1Char('-'))) && !icons && !asDrawn) {
+        std::fputs("usage: generate_pictures [--as-drawn] OUTDIR | --icons OUTDIR NAME\n", stderr);
         return 2;
     }
     try {
         if (icons)
             generateIcons(QDir(args.at(1)), args.at(2));
         else
-            generate(QDir(args.at(0)));
+            generate(QDir(args.last()), asDrawn);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "generate_pictures: %s\n", error.what());
         return 1;

@@ -105,7 +105,7 @@ run_suite() {
     #   machine's architecture made from nothing, which cannot install an arm64
     #   package; fresh-debian.sh --arch arm64 installs it in an arm64 Debian.
     local left_out='tst_accessibility_events|atspi|atspi_focus|orca|debian_base|school_repository|package_piuparts'
-    # - the two cases of tst_pictures that run the generator, where qemu is
+    # - the three cases of tst_pictures that run the generator, where qemu is
     #   older than 8.0 (Debian 12's 7.2): its user mode refuses the clone with
     #   which Qt starts a process (CLONE_VFORK with CLONE_PIDFD, EINVAL), so a
     #   test program under it can start no other program. The rest of
@@ -130,7 +130,8 @@ run_suite() {
         local functions
         export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen-desktop.json"
         functions=$("$root/build-arm64/tests/tst_pictures" -functions | sed 's/()$//' \
-            | grep -vxE 'generatorDrawsTheSameBytesEveryRun|generatorFailsWithOneLine') || status=1
+            | grep -vxE 'generatorDrawsTheSameBytesEveryRun|generatorFailsWithOneLine|everyPictureLooksAsDrawn') \
+            || status=1
         [ -n "$functions" ] || status=1
         # shellcheck disable=SC2086 # one name a line, none with blanks
         "$root/build-arm64/tests/tst_pictures" $functions || status=1

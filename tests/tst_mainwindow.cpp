@@ -371,8 +371,9 @@ void TestMainWindow::brokenPicture_data()
                                 << "leer";
     QTest::newRow("text named .bmp") << "text"
                                      << "kein BMP-Bild";
+    // The pictures are run-length coded: the stream breaks off.
     QTest::newRow("truncated BMP") << "truncated"
-                                   << "unvollständig";
+                                   << "brechen ab";
     for (const FileTrap &trap : fileTraps())
         QTest::addRow("%s", qPrintable(trap.name)) << trap.name << trap.reason;
 }

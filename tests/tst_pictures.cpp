@@ -15,6 +15,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -190,6 +192,33 @@ Run runGenerator(const QStringList &arguments, const QString &locale = QStringLi
     return { process.exitCode(), process.readAllStandardError() };
 }
 
+// CIE L*a*b* of an sRGB colour, seen in daylight (D65).
+std::array<double, 3> lab(QRgb rgb)
+{
+    const auto linear = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(qRed(rgb)), g = linear(qGreen(rgb)), b = linear(qBlue(rgb));
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return { 116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z)) };
+}
+
+// The colour difference CIE76: 2.3 is about the least that an eye notices
+// between two patches side by side.
+double deltaE(QRgb a, QRgb b)
+{
+    if (a == b)
+        return 0;
+    const std::array<double, 3> p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+constexpr double noticeable = 2.3;
+
 } // namespace
 
 class TestPictures : public QObject {
@@ -201,6 +230,10 @@ private slots:
     void theSetHasExactlyTheExpectedNames();
     void everyPictureDecodesAndFillsItsBox_data();
     void everyPictureDecodesAndFillsItsBox();
+
+    void everyPictureLooksAsDrawn_data();
+    void everyPictureLooksAsDrawn();
+    void theSetIsSmall();
 
     void exerciseShowsFaktorRowsOfReiheCounters_data();
     void exerciseShowsFaktorRowsOfReiheCounters();
@@ -217,7 +250,27 @@ private slots:
     void generatorDrawsTheSameBytesEveryRun();
     void generatorFailsWithOneLine_data();
     void generatorFailsWithOneLine();
+
+private:
+    // The pictures as drawn, 24 bits a pixel, drawn by the generator the
+    // first time they are asked for; an empty string if it failed.
+    QString drawnFolder();
+
+    QTemporaryDir m_drawn;
+    bool m_drawnTried = false;
+    QByteArray m_drawnErrors;
 };
+
+QString TestPictures::drawnFolder()
+{
+    if (!m_drawnTried) {
+        m_drawnTried = true;
+        const Run run = runGenerator({ QStringLiteral("--as-drawn"), m_drawn.path() });
+        if (run.exitCode != 0)
+            m_drawnErrors = "the generator failed: " + run.errors;
+    }
+    return m_drawn.isValid() && m_drawnErrors.isEmpty() ? m_drawn.path() : QString();
+}
 
 void TestPictures::initTestCase()
 {
@@ -263,6 +316,66 @@ void TestPictures::everyPictureDecodesAndFillsItsBox()
     const QImage plain(picturePath(name));
     QVERIFY(!plain.isNull());
     QCOMPARE(plain.size(), boxFor(name));
+}
+
+void TestPictures::everyPictureLooksAsDrawn_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : expectedNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Each picture is written with a palette of its own, which the eye must not
+// tell from the picture as drawn.
+void TestPictures::everyPictureLooksAsDrawn()
+{
+    QFETCH(QString, name);
+    QFile file(picturePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.read(54);
+    QVERIFY(bytes.size() == 54);
+    const int bits = qFromLittleEndian<quint16>(bytes.constData() + 28);
+    QVERIFY2(bits == 4 || bits == 8, qPrintable(QStringLiteral("%1 bits a pixel").arg(bits)));
+
+    const QString folder = drawnFolder();
+    QVERIFY2(!folder.isEmpty(), m_drawnErrors.constData());
+    const QImage written = load(name).convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = QImage(QDir(folder).filePath(name), "BMP").convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!written.isNull() && !drawn.isNull());
+    QCOMPARE(written.size(), drawn.size());
+    double sum = 0;
+    double most = 0;
+    qint64 seen = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const double difference = deltaE(written.pixel(x, y), drawn.pixel(x, y));
+            sum += difference;
+            most = std::max(most, difference);
+            seen += difference > noticeable;
+        }
+    const qint64 pixels = qint64(drawn.width()) * drawn.height();
+    const QString figures = QStringLiteral("mean %1, %2 % noticeable, most %3")
+                                .arg(sum / pixels, 0, 'f', 3)
+                                .arg(100.0 * seen / pixels, 0, 'f', 3)
+                                .arg(most, 0, 'f', 2);
+    // On the whole far below what an eye notices (the set has at most 0.13);
+    // the shades it notices only in a few pixels (at most 0.7 % in the set),
+    // and those are the blended pixels along edges, too small to be seen one
+    // by one, so that even the largest difference there (12 in the set) is
+    // a shade of the blend between two colours, not a colour of its own.
+    QVERIFY2(sum / pixels < 0.5, qPrintable(figures));
+    QVERIFY2(seen * 50 <= pixels, qPrintable(figures));
+    QVERIFY2(most <= 15, qPrintable(figures));
+}
+
+// The whole set, as installed in blocks of 4 KiB, in 5 MB or less.
+void TestPictures::theSetIsSmall()
+{
+    constexpr qint64 block = 4096;
+    qint64 installed = 0;
+    for (const QString &name : expectedNames())
+        installed += (QFileInfo(picturePath(name)).size() + block - 1) / block * block;
+    QVERIFY2(installed <= 5'000'000, qPrintable(QStringLiteral("%1 bytes").arg(installed)));
 }
 
 void TestPictures::exerciseShowsFaktorRowsOfReiheCounters_data()
@@ -482,6 +595,8 @@ void TestPictures::generatorFailsWithOneLine_data()
         { "no folder given", QString(), {}, QStringLiteral("usage") },
         { "two folders given", QString(), { QStringLiteral("a"), QStringLiteral("b") }, QStringLiteral("usage") },
         { "icons without a name", QString(), { QStringLiteral("--icons"), QStringLiteral("a") },
+            QStringLiteral("usage") },
+        { "pictures as drawn without a folder", QString(), { QStringLiteral("--as-drawn") },
             QStringLiteral("usage") },
         { "folder inside a plain file", QStringLiteral("plain file"), { QStringLiteral("%1/plain/bilder") },
             QStringLiteral("%1/plain/bilder") },

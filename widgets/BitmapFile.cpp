@@ -47,34 +47,37 @@ namespace {
 
     // Qt's reader clips runs that pass the edge of the picture, fills what a
     // short or endless stream leaves out with whatever is in memory, and leaves
-    // the pixels of a stream that ends early undefined. So we walk the stream
-    // ourselves: first to refuse any that does not draw inside the picture and
-    // end, then to draw it into a picture whose unset pixels take index 0.
+    // the pixels of a stream that ends early undefined. So we decode run-length
+    // pictures ourselves: a stream that does not draw inside the picture and
+    // end is refused, and pixels it leaves out take index 0. `pixels` is the
+    // top row of an 8-bit picture `stride` bytes a row, filled with 0.
     // Returns the reason, or an empty string for a sound stream.
-    QString walkRunLength(
-        const QByteArray &bytes, qint64 at, qint64 width, qint64 height, bool fourBit, QImage *into = nullptr)
+    QString walkRunLength(const QByteArray &bytes, qint64 at, qint64 width, qint64 height, bool fourBit,
+        uchar *pixels, qsizetype stride)
     {
         const qint64 end = bytes.size();
+        const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
         // Some writers encode every row out to its padded length, as the rows of
         // an uncompressed file are stored; what lies past the picture is dropped.
         const qint64 paddedWidth = (width * (fourBit ? 4 : 8) + 31) / 32 * 32 / (fourBit ? 4 : 8);
         qint64 x = 0;
         qint64 y = 0;
-        const auto byteAt = [&](qint64 i) { return quint8(bytes[i]); };
-        // Rows run from the bottom up; only a stream already found sound is drawn.
-        const auto put = [&](qint64 column, int index) {
-            if (into && column < width)
-                into->scanLine(int(height - 1 - y))[column] = uchar(index);
-        };
+        // Rows run from the bottom up.
+        const auto row = [&] { return pixels + (height - 1 - y) * stride; };
         while (at + 2 <= end) {
-            const int count = byteAt(at);
-            const int code = byteAt(at + 1);
+            const int count = data[at];
+            const int code = data[at + 1];
             at += 2;
             if (count > 0) {
                 if (y >= height || x + count > paddedWidth)
                     return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
-                for (int i = 0; i < count; ++i)
-                    put(x + i, fourBit ? (i % 2 ? code & 0x0f : code >> 4) : code);
+                uchar *line = row();
+                const qint64 drawn = std::min<qint64>(count, width - x);
+                if (!fourBit)
+                    std::fill(line + x, line + x + std::max<qint64>(drawn, 0), uchar(code));
+                else
+                    for (qint64 i = 0; i < drawn; ++i)
+                        line[x + i] = uchar(i % 2 ? code & 0x0f : code >> 4);
                 x += count;
                 continue;
             }
@@ -88,8 +91,8 @@ namespace {
             case 2: // move right and up
                 if (at + 2 > end)
                     return QStringLiteral("die lauflängenkodierten Daten brechen ab");
-                x += byteAt(at);
-                y += byteAt(at + 1);
+                x += data[at];
+                y += data[at + 1];
                 at += 2;
                 if (x > width || y >= height)
                     return QStringLiteral("die lauflängenkodierten Daten reichen über das Bild hinaus");
@@ -100,9 +103,11 @@ namespace {
                 const qint64 dataBytes = fourBit ? (code + 1) / 2 : code;
                 if (at + (dataBytes + 1) / 2 * 2 > end)
                     return QStringLiteral("die lauflängenkodierten Daten brechen ab");
-                for (int i = 0; i < code; ++i) {
-                    const int data = byteAt(at + (fourBit ? i / 2 : i));
-                    put(x + i, fourBit ? (i % 2 ? data & 0x0f : data >> 4) : data);
+                uchar *line = row();
+                const qint64 drawn = std::min<qint64>(code, width - x);
+                for (qint64 i = 0; i < drawn; ++i) {
+                    const int value = data[at + (fourBit ? i / 2 : i)];
+                    line[x + i] = uchar(fourBit ? (i % 2 ? value & 0x0f : value >> 4) : value);
                 }
                 at += (dataBytes + 1) / 2 * 2;
                 x += code;
@@ -142,6 +147,11 @@ namespace {
         qint64 height = 0;
         quint32 compression = Rgb;
         qint64 offBits = 0;
+        // Where the colour table begins, and how many colours it has.
+        qint64 paletteAt = 0;
+        qint64 paletteEntries = 0;
+        qint32 dotsPerMetreX = 0;
+        qint32 dotsPerMetreY = 0;
         // Where the rows of an uncompressed picture end.
         qint64 pixelEnd = 0;
         bool runLength() const { return compression == Rle8 || compression == Rle4; }
@@ -248,6 +258,14 @@ namespace {
         layout.height = height;
         layout.compression = compression;
         layout.offBits = offBits;
+        if (bitsPerPixel <= 8) {
+            layout.paletteAt = fileHeaderBytes + headerBytes;
+            layout.paletteEntries = paletteCount ? paletteCount : (1u << bitsPerPixel);
+        }
+        if (headerBytes != coreHeaderBytes) {
+            layout.dotsPerMetreX = s32(head, 38);
+            layout.dotsPerMetreY = s32(head, 42);
+        }
         return layout;
     }
 
@@ -261,6 +279,31 @@ namespace {
                 path, QStringLiteral("die Bilddaten lassen sich nicht lesen (%1)").arg(reader.errorString()));
         if (image.width() != layout.width || image.height() != layout.height)
             throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
+        return image;
+    }
+
+    // An 8-bit picture with the file's colour table, as Qt's reader makes of
+    // the same file where its stream is sound.
+    QImage decodeRunLength(const QByteArray &bytes, const Layout &layout, const QString &path)
+    {
+        QImage image(int(layout.width), int(layout.height), QImage::Format_Indexed8);
+        if (image.isNull())
+            throw PictureError(path, QStringLiteral("für das Bild ist nicht genug Speicher frei"));
+        image.fill(0u);
+        if (const QString fault = walkRunLength(bytes, layout.offBits, layout.width, layout.height,
+                layout.compression == Rle4, image.bits(), image.bytesPerLine());
+            !fault.isEmpty())
+            throw PictureError(path, fault);
+        QList<QRgb> colours(layout.paletteEntries);
+        for (qint64 i = 0; i < layout.paletteEntries; ++i) {
+            const qint64 at = layout.paletteAt + 4 * i;
+            colours[i] = qRgb(quint8(bytes[at + 2]), quint8(bytes[at + 1]), quint8(bytes[at]));
+        }
+        image.setColorTable(colours);
+        if (layout.dotsPerMetreX > 0)
+            image.setDotsPerMeterX(layout.dotsPerMetreX);
+        if (layout.dotsPerMetreY > 0)
+            image.setDotsPerMeterY(layout.dotsPerMetreY);
         return image;
     }
 
@@ -331,21 +374,14 @@ QImage read(const QString &path)
 QImage decode(const QByteArray &bytes, const QString &path)
 {
     const Layout layout = checkHeader(bytes, bytes.size(), path);
+    QImage image;
     if (layout.runLength()) {
-        if (const QString fault
-            = walkRunLength(bytes, layout.offBits, layout.width, layout.height, layout.compression == Rle4);
-            !fault.isEmpty())
-            throw PictureError(path, fault);
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image = decodeWithQt(&buffer, layout, path);
-    if (layout.runLength()) {
-        if (image.format() != QImage::Format_Indexed8)
-            throw PictureError(path, QStringLiteral("die Bilddaten passen nicht zum Kopf"));
-        image.fill(0u);
-        walkRunLength(bytes, layout.offBits, layout.width, layout.height, layout.compression == Rle4, &image);
+        image = decodeRunLength(bytes, layout, path);
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        image = decodeWithQt(&buffer, layout, path);
     }
     giveEveryIndexAColour(image);
     return image;
