@@ -216,4 +216,10 @@ done
     -DQUORBEL_QT_SOURCE="$build/qt-source" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && cpack -G ZIP && cpack -G NSIS && cpack -G External)
-ls -l "$build"/quorbel-*-windows-x64.{zip,exe,msi} "$build/qt-source"
+package=$(sed -n 's/^QUORBEL_WINDOWS_PACKAGE:INTERNAL=//p' "$build/CMakeCache.txt")
+ls -l "$build/$package".{zip,exe,msi} "$build/qt-source"
+case $package in
+*-test)
+    step "Qt $qt_version raises no UI Automation notifications, so Windows screen readers hear none of Quorbel's" \
+        "announcements: these files are named $package, for testing only; release files need Qt 6.8 (Debian 13)" ;;
+esac

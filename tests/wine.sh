@@ -11,9 +11,10 @@
 #       files and registry must then be as they were before. The setup, the
 #       Start-menu entry, "Apps" and the uninstaller must show the icon ICO.
 #   signed BUILD-DIR
-#       the setup program made again, signed with a certificate made for this
-#       test only; the setup, the program and the uninstaller must pass
-#       osslsigncode's check, and the unsigned setup must not.
+#       the setup program and the MSI made again, signed with a certificate
+#       made for this test only; the setup, the MSI, the program and the
+#       uninstaller must pass osslsigncode's check, and the unsigned setup and
+#       MSI must not.
 set -uo pipefail
 
 mode=$1
@@ -318,11 +319,12 @@ setup)
     ;;
 signed)
     build=$(realpath "$2")
-    unsigned=$(ls "$build"/quorbel-*-windows-x64.exe 2>/dev/null | head -n 1)
-    [ -n "$unsigned" ] || fail "no setup program in $build"
-    if osslsigncode verify -in "$unsigned" >/dev/null 2>&1; then
-        fail "the setup made without a certificate is signed"
-    fi
+    for unsigned in "$build"/quorbel-*-windows-x64*.exe "$build"/quorbel-*-windows-x64*.msi; do
+        [ -f "$unsigned" ] || fail "no $unsigned"
+        if osslsigncode verify -in "$unsigned" >/dev/null 2>&1; then
+            fail "$(basename "$unsigned"), made without a certificate, is signed"
+        fi
+    done
     # A certificate for this test only, its key under a passphrase.
     keys=$work/keys
     mkdir -m 700 "$keys"
@@ -331,10 +333,11 @@ signed)
         -addext "extendedKeyUsage=codeSigning" -keyout "$keys/key.pem" -out "$keys/cert.pem" \
         -passout "file:$keys/pass" 2>>"$work/stderr.txt" || fail "cannot make a certificate"
     QUORBEL_SIGN_CERT=$keys/cert.pem QUORBEL_SIGN_KEY=$keys/key.pem QUORBEL_SIGN_PASS_FILE=$keys/pass \
-        cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/out" >"$work/cpack.log" 2>&1 \
-        || { tail -n 30 "$work/cpack.log" >&2; fail "cpack could not make the signed setup"; }
+        cpack --config "$build/CPackConfig.cmake" -G "NSIS;External" -B "$work/out" >"$work/cpack.log" 2>&1 \
+        || { tail -n 30 "$work/cpack.log" >&2; fail "cpack could not make the signed setup and MSI"; }
     grep -rlF -f "$keys/pass" "$work/out" "$work/cpack.log" && fail "the passphrase was written down"
-    signed=$(ls "$work"/out/quorbel-*-windows-x64.exe | head -n 1)
+    signed=$(ls "$work"/out/quorbel-*-windows-x64*.exe | head -n 1)
+    signed_msi=$(ls "$work"/out/quorbel-*-windows-x64*.msi | head -n 1)
     verify() {
         osslsigncode verify -CAfile "$keys/cert.pem" -in "$1" >"$work/verify.txt" 2>&1 \
             && grep -q 'Signature verification: ok' "$work/verify.txt" \
@@ -342,6 +345,7 @@ signed)
         echo "ok: $2 is signed by 'Quorbel Testsignatur'"
     }
     verify "$signed" "the setup program"
+    verify "$signed_msi" "the MSI"
     wine "$signed" /S >>"$work/stderr.txt" 2>&1 || fail "the signed setup does not install"
     wineserver -w
     installed="$WINEPREFIX/drive_c/Program Files/Quorbel"
