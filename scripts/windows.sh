@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Quorbel for 64-bit Windows on Debian 12 or 13 and leaves the zip and
-# the setup program in build-windows/, with qt-source/ beside them: the source
+# Builds Quorbel for 64-bit Windows on Debian 12 or 13 and leaves the zip, the
+# setup program and the MSI in build-windows/, with qt-source/ beside them: the source
 # of the Qt they carry. Installs the cross compiler, NSIS and Wine where they
 # are missing, fetches Debian's own source package of the Qt that this
 # machine's Qt tools are, unpacks it with Debian's patches applied, builds of it
@@ -39,11 +39,12 @@ step "Quorbel for this machine, for its picture generator"
 "$root/scripts/setup.sh" run
 
 # The cross compiler and what Qt's build needs beside it; NSIS for the setup
-# program, osslsigncode to sign it; Wine, unzip, openssl and ImageMagick for
-# its tests, and icoutils to read the icon and version back from the program.
+# program, wixl for the MSI, osslsigncode to sign them; Wine, unzip, openssl
+# and ImageMagick for its tests, icoutils to read the icon and version back
+# from the program, and msitools to read the MSI's tables.
 source "$root/scripts/packages.sh"
-install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils nsis osslsigncode wine wine64 unzip openssl \
-    imagemagick icoutils
+install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils nsis wixl osslsigncode wine wine64 unzip \
+    openssl imagemagick icoutils msitools
 # The bitmap test for this machine, which writes ImageMagick's files for the
 # Windows one.
 cmake --build "$root/build" --parallel "$jobs" --target tst_bitmapvariants
@@ -214,5 +215,11 @@ done
     -DQUORBEL_FONT_FILES="$(IFS=';'; echo "${fonts[*]}")" \
     -DQUORBEL_QT_SOURCE="$build/qt-source" >/dev/null
 cmake --build "$build" --parallel "$jobs"
-(cd "$build" && cpack -G ZIP && cpack -G NSIS)
-ls -l "$build"/quorbel-*-windows-x64.{zip,exe} "$build/qt-source"
+(cd "$build" && cpack -G ZIP && cpack -G NSIS && cpack -G External)
+package=$(sed -n 's/^QUORBEL_WINDOWS_PACKAGE:INTERNAL=//p' "$build/CMakeCache.txt")
+ls -l "$build/$package".{zip,exe,msi} "$build/qt-source"
+case $package in
+*-test)
+    step "Qt $qt_version raises no UI Automation notifications, so Windows screen readers hear none of Quorbel's" \
+        "announcements: these files are named $package, for testing only; release files need Qt 6.8 (Debian 13)" ;;
+esac

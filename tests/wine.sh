@@ -5,15 +5,31 @@
 #   zip ZIP PICTURES-DIR
 #       unpacked into a folder whose path has blanks and umlauts, and started
 #       there, as Explorer starts a program: in its own folder.
-#   setup SETUP PICTURES-DIR ICO
+#   setup SETUP PICTURES-DIR ICO README
 #       installed silently, started from where its Start-menu entry points and
-#       in the folder the entry names, then uninstalled silently; the prefix's
-#       files and registry must then be as they were before. The setup, the
-#       Start-menu entry, "Apps" and the uninstaller must show the icon ICO.
+#       in the folder the entry names, then uninstalled with the command that
+#       README gives schools, which must return only once all is removed; the
+#       prefix's files and registry must then be as they were before. The
+#       setup, the Start-menu entry, "Apps" and the uninstaller must show the
+#       icon ICO.
+#   setup_upgrade OLD-SETUP NEW-SETUP README
+#       OLD installed silently, then NEW over it: one entry under "Apps", at
+#       NEW's version, and exactly NEW's files; then README's uninstall
+#       command leaves the prefix as it was.
+#   msi MSI PICTURES-DIR ICO
+#       installed per machine with msiexec /qn, started from its Start-menu
+#       entry and worked through, "Apps" read back, removed with msiexec /x:
+#       the prefix as it was before.
+#   msi_upgrade OLD-MSI NEW-MSI
+#       NEW installed over OLD: one entry under "Apps", at NEW's version,
+#       exactly NEW's files; removed, nothing of either left.
+#   msi_downgrade OLD-MSI NEW-MSI
+#       OLD refused over NEW, which stays as it was.
 #   signed BUILD-DIR
-#       the setup program made again, signed with a certificate made for this
-#       test only; the setup, the program and the uninstaller must pass
-#       osslsigncode's check, and the unsigned setup must not.
+#       the setup program and the MSI made again, signed with a certificate
+#       made for this test only; the setup, the MSI, the program and the
+#       uninstaller must pass osslsigncode's check, and the unsigned setup and
+#       MSI must not.
 set -uo pipefail
 
 mode=$1
@@ -226,6 +242,166 @@ run_in() {
     drive
 }
 
+# What Wine changes by itself when a program starts and when it restarts,
+# seen once after it has settled, so that only what the package changed is
+# left in the comparison.
+wine_start_and_restart() {
+    wine cmd /c exit >>"$work/stderr.txt" 2>&1
+    wineserver -w
+    wine wineboot -r >>"$work/stderr.txt" 2>&1
+    wineserver -w
+}
+prefix_before() {
+    wine_start_and_restart
+    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/before.json"
+    wine_start_and_restart
+    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/control.json"
+}
+
+# prefix_as_before WHAT [ALLOWED]: the prefix's files and registry are as
+# prefix_before found them, but for the lines of the file ALLOWED.
+prefix_as_before() {
+    wineserver -w
+    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/after.json"
+    python3 "$here/wineprefix.py" compare "$work/before.json" "$work/control.json" "$work/after.json" \
+        >"$work/left.txt"
+    if [ -n "${2:-}" ]; then
+        grep -vxF -f "$2" "$work/left.txt" >"$work/left-unexpected.txt"
+    else
+        cp "$work/left.txt" "$work/left-unexpected.txt"
+    fi
+    [ -s "$work/left-unexpected.txt" ] && { cat "$work/left-unexpected.txt" >&2; fail "$1 left the prefix changed"; }
+    echo "ok: $1; the prefix's files and registry are as before"
+}
+
+installed="$WINEPREFIX/drive_c/Program Files/Quorbel"
+
+# apps_entry VERSION: "Apps" has one entry named Quorbel, at VERSION; its key
+# is then $app_key.
+apps_entry() {
+    wineserver -w
+    python3 "$here/wineprefix.py" apps "$WINEPREFIX" Quorbel >"$work/apps.txt"
+    [ "$(wc -l <"$work/apps.txt")" = 1 ] || { cat "$work/apps.txt" >&2; fail "Apps has $(wc -l <"$work/apps.txt") entries for Quorbel, not one"; }
+    IFS=$'\t' read -r app_key app_version <"$work/apps.txt"
+    [ "$app_version" = "$1" ] || fail "Apps shows Quorbel $app_version, not $1"
+    echo "ok: Apps has one entry for Quorbel, at version $1 ($app_key)"
+}
+
+# staged PACKAGE KIND: the folder CPack packed PACKAGE (a setup or an MSI) from.
+staged() {
+    local name folder
+    name=$(basename "${1%.*}")
+    folder=$(ls -d "$(dirname "$1")"/_CPack_Packages/*/"$2/$name" 2>/dev/null | head -n 1)
+    [ -d "$folder" ] || fail "no staged files of $1"
+    echo "$folder"
+}
+
+# installed_as STAGED-DIR [FILE-ALSO-INSTALLED]...: Program Files\Quorbel holds
+# exactly the files of STAGED-DIR, byte for byte, and those named.
+installed_as() {
+    local staged_dir=$1 extra
+    shift
+    diff -r $(for extra in "$@"; do printf -- '-x %s ' "$extra"; done) "$staged_dir" "$installed" >"$work/diff.txt" \
+        || { head -n 20 "$work/diff.txt" >&2; fail "Program Files\\Quorbel does not hold what $(basename "$staged_dir") holds"; }
+    for extra in "$@"; do
+        [ -f "$installed/$extra" ] || fail "Program Files\\Quorbel has no $extra"
+    done
+}
+
+# gone_of OLD-STAGED NEW-STAGED: the files OLD has and NEW has not, none of
+# which may be installed; there must be some, or the test shows nothing.
+gone_of() {
+    (cd "$1" && find . -type f | sort) >"$work/old.files"
+    (cd "$2" && find . -type f | sort) >"$work/new.files"
+    comm -23 "$work/old.files" "$work/new.files" >"$work/dropped.files"
+    [ -s "$work/dropped.files" ] || fail "the newer package lacks no file of the older one"
+    while read -r dropped; do
+        [ -e "$installed/$dropped" ] && fail "${dropped#./}, which only the older package has, is still installed"
+    done <"$work/dropped.files"
+    echo "ok: none of the $(wc -l <"$work/dropped.files") files that only the older package has is left" \
+        "($(sed 's|^\./||' "$work/dropped.files" | paste -sd' '))"
+}
+
+# msi_property MSI NAME: a value of the package's Property table.
+msi_property() {
+    msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'
+}
+
+# msi_install MSI LOG: msiexec installs MSI silently; status 0, or 3010 where
+# Windows asks for a restart. The status is in $status.
+msi_install() {
+    wine msiexec /i "$(win_path "$1")" /qn /l*v "$(win_path "$2")" >>"$work/stderr.txt" 2>&1
+    status=$?
+    [ "$status" = 0 ] || [ "$status" = 3010 ]
+}
+
+# Windows Installer's own books, made at its first install: the folder where it
+# keeps the packages and icons of what is installed, and the keys it files
+# them under, which stay behind empty once the last product went.
+msi_books=$work/msi-books.txt
+cat >"$msi_books" <<'BOOKS'
+file left behind: C:\windows/Installer
+system key left behind: [Software\\Classes\\Installer\\Features] {}
+system key left behind: [Software\\Classes\\Installer\\Products] {}
+system key left behind: [Software\\Classes\\Installer\\UpgradeCodes] {}
+system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes] {}
+system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components] {}
+system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products] {}
+BOOKS
+
+# msi_remove MSI: msiexec removes the product of MSI silently, by its code.
+msi_remove() {
+    local product
+    product=$(msi_property "$1" ProductCode)
+    wine msiexec /x "$product" /qn /l*v "$(win_path "$work/remove.log")" >>"$work/stderr.txt" 2>&1 \
+        || fail "msiexec /x $product /qn failed with status $?"
+    [ -e "$installed" ] && fail "Program Files\\Quorbel is still there after msiexec /x"
+    echo "ok: msiexec /x $product /qn removed it"
+}
+
+# start_menu_link: the Start-menu entry Quorbel.lnk, for all users or, where
+# Wine puts a per-machine MSI's, the user's.
+start_menu_link() {
+    find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" \
+        "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Microsoft/Windows/Start\ Menu \
+        -name 'Quorbel.lnk' 2>/dev/null | head -n 1
+}
+
+# read_link LINK: the entry's target, working folder and icon location into
+# $target, $folder and $link_icon; the folder must be Program Files\Quorbel
+# with the pictures, $unix_folder.
+read_link() {
+    { read -r target; read -r folder; read -r link_icon; } < <(python3 "$here/shelllink.py" "$1" | tr -d '\r') \
+        || fail "cannot read $1"
+    unix_folder=$(winepath -u "$folder" 2>/dev/null)
+    [ -d "$unix_folder/bilder" ] || fail "the entry's working folder $folder holds no bilder/"
+    [ "$(find "$unix_folder/bilder" -name '*.bmp' | wc -l)" = 97 ] || fail "the installed bilder/ does not hold 97 pictures"
+    case $folder in 'C:\Program Files\'*) ;; *) fail "installed into $folder, not into Program Files" ;; esac
+    [ "$(realpath "$unix_folder")" = "$(realpath "$installed")" ] || fail "the entry starts in $folder, not in Quorbel's folder"
+    echo "ok: the Start-menu entry starts $target in $folder"
+}
+
+# readme_uninstall README: the silent uninstall exactly as README gives it to
+# schools, run as a deployment script runs it; it must return only once the
+# program's folder and its "Apps" entry are gone.
+readme_uninstall() {
+    local line started
+    line=$(grep -m1 -F '"C:\Program Files\Quorbel\Uninstall.exe" /S _?=' "$1" | sed 's/^ *//')
+    [ -n "$line" ] || fail "$1 gives no silent uninstall command"
+    printf '%s\r\nexit /b %%ERRORLEVEL%%\r\n' "$line" >"$work/uninstall.cmd"
+    started=$SECONDS
+    wine cmd /c "$(win_path "$work/uninstall.cmd")" >>"$work/stderr.txt" 2>&1 \
+        || fail "the README's uninstall command failed with status $?"
+    # Nothing waits here for Wine's programs to end: what is not done now
+    # would be done too late for a deployment script too.
+    [ -e "$installed" ] && fail "the README's uninstall command returned before Program Files\\Quorbel was gone"
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorbel' >/dev/null 2>&1 \
+        && fail "the README's uninstall command returned before Quorbel's Apps entry was gone"
+    ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp/~nsu* 2>/dev/null \
+        && fail "the uninstaller left a copy of itself in the temporary folder"
+    echo "ok: the README's uninstall command returned after $((SECONDS - started)) s, with all removed: $line"
+}
+
 case $mode in
 zip)
     zip=$(realpath "$2")
@@ -243,21 +419,10 @@ setup)
     setup=$(realpath "$2")
     cp -r "$3" "$work/bilder"
     ico=$(realpath "$4")
+    readme=$(realpath "$5")
     shows_icon "$setup" "the setup program"
     echo "ok: the setup program shows the program's icon, $(icon_sizes "$ico")"
-    # What Wine changes by itself when a program starts and when it restarts,
-    # seen once after it has settled, so that only what the setup changed is
-    # left in the comparison.
-    wine_start_and_restart() {
-        wine cmd /c exit >>"$work/stderr.txt" 2>&1
-        wineserver -w
-        wine wineboot -r >>"$work/stderr.txt" 2>&1
-        wineserver -w
-    }
-    wine_start_and_restart
-    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/before.json"
-    wine_start_and_restart
-    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/control.json"
+    prefix_before
 
     wine "$setup" /S >>"$work/stderr.txt" 2>&1 || fail "the silent setup failed"
     wineserver -w
@@ -274,13 +439,7 @@ setup)
 
     link=$(find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" -name 'Quorbel.lnk' | head -n 1)
     [ -n "$link" ] || fail "the setup made no Start-menu entry Quorbel.lnk"
-    { read -r target; read -r folder; read -r link_icon; } < <(python3 "$here/shelllink.py" "$link" | tr -d '\r') \
-        || fail "cannot read $link"
-    unix_folder=$(winepath -u "$folder" 2>/dev/null)
-    [ -d "$unix_folder/bilder" ] || fail "the entry's working folder $folder holds no bilder/"
-    [ "$(find "$unix_folder/bilder" -name '*.bmp' | wc -l)" = 97 ] || fail "the installed bilder/ does not hold 97 pictures"
-    case $folder in 'C:\Program Files\'*) ;; *) fail "installed into $folder, not into Program Files" ;; esac
-    echo "ok: the Start-menu entry starts $target in $folder"
+    read_link "$link"
     # The entry shows its own icon location, or where there is none, its
     # target's; "Apps" shows DisplayIcon. Each must be the installed program,
     # and that must carry the icon drawn.
@@ -304,25 +463,126 @@ setup)
     uninstaller=$(sed -n 's/^ *UninstallString *REG_SZ *"\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$work/uninstall.clean")
     shows_icon "$(winepath -u "$uninstaller" 2>/dev/null)" "the uninstaller $uninstaller"
     echo "ok: the uninstaller shows the program's icon"
-    wine "$uninstaller" /S >>"$work/stderr.txt" 2>&1 || fail "the silent uninstall failed"
-    # The uninstaller runs from a copy of itself in the temporary folder, which
-    # is still at work when the one started returns, and which Windows deletes
-    # with its folder at the next restart: so the prefix is compared after one.
-    wineserver -w
-    wine wineboot -r >>"$work/stderr.txt" 2>&1
-    wineserver -w
-    python3 "$here/wineprefix.py" snapshot "$WINEPREFIX" "$work/after.json"
-    python3 "$here/wineprefix.py" compare "$work/before.json" "$work/control.json" "$work/after.json" \
-        >"$work/left.txt" || { cat "$work/left.txt" >&2; fail "the uninstall left the prefix changed"; }
-    echo "ok: uninstalled silently; the prefix's files and registry are as before the setup"
+    [ "$uninstaller" = 'C:\Program Files\Quorbel\Uninstall.exe' ] || fail "Apps uninstalls with $uninstaller"
+    readme_uninstall "$readme"
+    # (Wine writes its registry to disk only once its server ends.)
+    prefix_as_before "uninstalled silently, with no restart"
+    ;;
+setup_upgrade)
+    old=$(realpath "$2")
+    new=$(realpath "$3")
+    readme=$(realpath "$4")
+    prefix_before
+    wine "$old" /S >>"$work/stderr.txt" 2>&1 || fail "the silent setup of $(basename "$old") failed"
+    wine "$new" /S >>"$work/stderr.txt" 2>&1 || fail "the silent setup of $(basename "$new") over it failed"
+    echo "ok: $(basename "$new") /S installed over $(basename "$old")"
+    new_version=$(sed -n 's/^quorbel-\([0-9.]*\)-windows.*/\1/p' <<<"$(basename "$new")")
+    apps_entry "$new_version"
+    old_staged=$(staged "$old" NSIS) && new_staged=$(staged "$new" NSIS) || exit 1
+    installed_as "$new_staged" Uninstall.exe
+    echo "ok: Program Files\\Quorbel holds exactly the files of $(basename "$new"), and its uninstaller"
+    gone_of "$old_staged" "$new_staged"
+    readme_uninstall "$readme"
+    prefix_as_before "uninstalled silently after the upgrade"
+    ;;
+msi)
+    msi=$(realpath "$2")
+    cp -r "$3" "$work/bilder"
+    ico=$(realpath "$4")
+    product=$(msi_property "$msi" ProductCode)
+    version=$(msi_property "$msi" ProductVersion)
+    prefix_before
+    msi_install "$msi" "$work/install.log" || { tail -n 30 "$work/install.log" | tr -d '\0' >&2; fail "msiexec /i /qn failed with status $status"; }
+    echo "ok: msiexec /i $(basename "$msi") /qn installed it, status $status"
+    [ -f "$installed/quorbel.exe" ] || fail "nothing was installed into Program Files\\Quorbel"
+    staged_files=$(staged "$msi" External) || exit 1
+    installed_as "$staged_files"
+    echo "ok: Program Files\\Quorbel holds exactly the package's files"
+    apps_entry "$version"
+    [ "$app_key" = "$product" ] || fail "Apps lists Quorbel under $app_key, not under its ProductCode $product"
+    key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+    wine reg query "$key" >"$work/uninstall.txt" 2>>"$work/stderr.txt" || fail "no entry $key"
+    tr -d '\r' <"$work/uninstall.txt" >"$work/uninstall.clean"
+    value() {
+        sed -n "s/^ *$1 *REG_[A-Z_]* *//p" "$work/uninstall.clean"
+    }
+    [ "$(value Publisher)" = "das Quorbel-Team" ] || fail "Apps shows the publisher '$(value Publisher)'"
+    [ "$(value NoModify)" = 0x1 ] && [ "$(value NoRepair)" = 0x1 ] \
+        || fail "Apps offers Modify or Repair (NoModify $(value NoModify), NoRepair $(value NoRepair))"
+    # Windows shows the package's ARPSIZE as EstimatedSize; Wine 8 files it
+    # as a string "Size" and leaves EstimatedSize 0.
+    size=$(value EstimatedSize)
+    size=$((${size:-0}))
+    [ "$size" -gt 0 ] || size=$(value Size)
+    [ -n "$size" ] && [ "$size" -gt 1000 ] || fail "the size under Apps is ${size:-missing}"
+    echo "ok: Apps shows $(value DisplayName) $(value DisplayVersion) by $(value Publisher), $size KiB, no Modify or Repair"
+    # Windows keeps the package's icon where Installer\{ProductCode} is and
+    # names it as DisplayIcon; Wine 8 keeps it there and names it nowhere.
+    shown=$(value DisplayIcon)
+    shown=${shown%,*}
+    shown=${shown:-C:\\windows\\Installer\\$product\\quorbel.ico}
+    cmp -s "$(winepath -u "$shown" 2>/dev/null)" "$ico" || fail "Apps has not the program's icon at $shown"
+    echo "ok: Apps shows the program's icon, $shown"
+    link=$(start_menu_link)
+    [ -n "$link" ] || fail "the MSI made no Start-menu entry Quorbel.lnk"
+    read_link "$link"
+    [ "$(realpath "$(winepath -u "$target" 2>/dev/null)")" = "$(realpath "$installed/quorbel.exe")" ] \
+        || fail "the Start-menu entry starts $target, not the installed quorbel.exe"
+    run_in "$unix_folder" "$target"
+    msi_remove "$msi"
+    prefix_as_before "removed silently" "$msi_books"
+    ;;
+msi_upgrade)
+    old=$(realpath "$2")
+    new=$(realpath "$3")
+    [ "$(msi_property "$old" UpgradeCode)" = "$(msi_property "$new" UpgradeCode)" ] \
+        || fail "the two packages have different UpgradeCodes"
+    [ "$(msi_property "$old" ProductCode)" != "$(msi_property "$new" ProductCode)" ] \
+        || fail "the two versions have the same ProductCode"
+    prefix_before
+    msi_install "$old" "$work/old.log" || fail "msiexec /i $(basename "$old") /qn failed with status $status"
+    msi_install "$new" "$work/new.log" || { tail -n 30 "$work/new.log" | tr -d '\0' >&2; fail "msiexec /i $(basename "$new") /qn over it failed with status $status"; }
+    echo "ok: msiexec /i $(basename "$new") /qn installed over $(basename "$old"), status $status"
+    apps_entry "$(msi_property "$new" ProductVersion)"
+    [ "$app_key" = "$(msi_property "$new" ProductCode)" ] || fail "Apps lists $app_key, not the newer package"
+    old_staged=$(staged "$old" External) && new_staged=$(staged "$new" External) || exit 1
+    installed_as "$new_staged"
+    echo "ok: Program Files\\Quorbel holds exactly the files of $(basename "$new")"
+    gone_of "$old_staged" "$new_staged"
+    msi_remove "$new"
+    prefix_as_before "the newer package removed, nothing of either is left" "$msi_books"
+    ;;
+msi_downgrade)
+    old=$(realpath "$2")
+    new=$(realpath "$3")
+    # The refusal as the package carries it (msiinfo reads its code page).
+    msiinfo export "$old" LaunchCondition | tr -d '\r' >"$work/conditions.txt"
+    refusal=$(awk -F '\t' '$1 == "NOT WIX_DOWNGRADE_DETECTED" { print $2 }' "$work/conditions.txt")
+    case $refusal in
+    *"neuere Version von Quorbel"*"ältere Version"*) ;;
+    *) cat "$work/conditions.txt" >&2; fail "the package has no German refusal of a downgrade" ;;
+    esac
+    msi_install "$new" "$work/new.log" || fail "msiexec /i $(basename "$new") /qn failed with status $status"
+    # Windows Installer ends a refused installation with 1603; Wine 8's
+    # msiexec with 67. Either way it is no success.
+    msi_install "$old" "$work/old.log" && fail "$(basename "$old") was installed over $(basename "$new"), status $status"
+    tr -d '\0' <"$work/old.log" >"$work/old.clean"
+    grep -qF "WIX_DOWNGRADE_DETECTED = $(msi_property "$new" ProductCode)" "$work/old.clean" \
+        || fail "msiexec refused $(basename "$old") with status $status, but not for the newer version installed"
+    echo "ok: msiexec refused $(basename "$old") over $(basename "$new") (status $status): $refusal"
+    apps_entry "$(msi_property "$new" ProductVersion)"
+    new_staged=$(staged "$new" External) || exit 1
+    installed_as "$new_staged"
+    echo "ok: $(basename "$new") stays installed as it was"
     ;;
 signed)
     build=$(realpath "$2")
-    unsigned=$(ls "$build"/quorbel-*-windows-x64.exe 2>/dev/null | head -n 1)
-    [ -n "$unsigned" ] || fail "no setup program in $build"
-    if osslsigncode verify -in "$unsigned" >/dev/null 2>&1; then
-        fail "the setup made without a certificate is signed"
-    fi
+    for unsigned in "$build"/quorbel-*-windows-x64*.exe "$build"/quorbel-*-windows-x64*.msi; do
+        [ -f "$unsigned" ] || fail "no $unsigned"
+        if osslsigncode verify -in "$unsigned" >/dev/null 2>&1; then
+            fail "$(basename "$unsigned"), made without a certificate, is signed"
+        fi
+    done
     # A certificate for this test only, its key under a passphrase.
     keys=$work/keys
     mkdir -m 700 "$keys"
@@ -331,10 +591,11 @@ signed)
         -addext "extendedKeyUsage=codeSigning" -keyout "$keys/key.pem" -out "$keys/cert.pem" \
         -passout "file:$keys/pass" 2>>"$work/stderr.txt" || fail "cannot make a certificate"
     QUORBEL_SIGN_CERT=$keys/cert.pem QUORBEL_SIGN_KEY=$keys/key.pem QUORBEL_SIGN_PASS_FILE=$keys/pass \
-        cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/out" >"$work/cpack.log" 2>&1 \
-        || { tail -n 30 "$work/cpack.log" >&2; fail "cpack could not make the signed setup"; }
+        cpack --config "$build/CPackConfig.cmake" -G "NSIS;External" -B "$work/out" >"$work/cpack.log" 2>&1 \
+        || { tail -n 30 "$work/cpack.log" >&2; fail "cpack could not make the signed setup and MSI"; }
     grep -rlF -f "$keys/pass" "$work/out" "$work/cpack.log" && fail "the passphrase was written down"
-    signed=$(ls "$work"/out/quorbel-*-windows-x64.exe | head -n 1)
+    signed=$(ls "$work"/out/quorbel-*-windows-x64*.exe | head -n 1)
+    signed_msi=$(ls "$work"/out/quorbel-*-windows-x64*.msi | head -n 1)
     verify() {
         osslsigncode verify -CAfile "$keys/cert.pem" -in "$1" >"$work/verify.txt" 2>&1 \
             && grep -q 'Signature verification: ok' "$work/verify.txt" \
@@ -342,6 +603,7 @@ signed)
         echo "ok: $2 is signed by 'Quorbel Testsignatur'"
     }
     verify "$signed" "the setup program"
+    verify "$signed_msi" "the MSI"
     wine "$signed" /S >>"$work/stderr.txt" 2>&1 || fail "the signed setup does not install"
     wineserver -w
     installed="$WINEPREFIX/drive_c/Program Files/Quorbel"
@@ -349,7 +611,9 @@ signed)
     verify "$installed/Uninstall.exe" "the installed uninstaller"
     ;;
 *)
-    echo "usage: wine.sh zip ZIP PICTURES-DIR | setup SETUP PICTURES-DIR ICO | signed BUILD-DIR" >&2
+    echo "usage: wine.sh zip ZIP PICTURES-DIR | setup SETUP PICTURES-DIR ICO README" \
+        "| setup_upgrade OLD-SETUP NEW-SETUP README | msi MSI PICTURES-DIR ICO | msi_upgrade OLD-MSI NEW-MSI" \
+        "| msi_downgrade OLD-MSI NEW-MSI | signed BUILD-DIR" >&2
     exit 2
     ;;
 esac

@@ -10,6 +10,11 @@
       ran shows what Wine changes by itself on every start. Exits 1 if
       anything is left.
 
+  wineprefix.py apps PREFIX NAME
+      Prints each entry under "Apps" (the machine's Uninstall keys, in both
+      registry views) whose DisplayName is NAME, a line each: its key, its
+      DisplayVersion.
+
 Wine writes its registry to disk when its server ends: run `wineserver -w`
 before a snapshot.
 """
@@ -115,7 +120,29 @@ def differences(before, after):
     return found
 
 
+UNINSTALL_KEY = re.compile(
+    r"\[Software\\\\(Wow6432Node\\\\)?Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\([^\\\\]+)\]$",
+    re.IGNORECASE)
+
+
+def unquoted(text):
+    return text[1:-1] if text and len(text) >= 2 and text[0] == text[-1] == '"' else text
+
+
+def apps(prefix, name):
+    found = []
+    for key, values in registry(os.path.join(prefix, "system.reg")).items():
+        match = UNINSTALL_KEY.match(key)
+        if match and unquoted(values.get("DisplayName")) == name:
+            found.append((match.group(2), unquoted(values.get("DisplayVersion", ""))))
+    return sorted(found)
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "apps":
+        for key, version in apps(sys.argv[2], sys.argv[3]):
+            print(f"{key}\t{version}")
+        return 0
     if len(sys.argv) == 4 and sys.argv[1] == "snapshot":
         with open(sys.argv[3], "w", encoding="utf-8") as out:
             json.dump(snapshot(sys.argv[2]), out)
