@@ -30,7 +30,8 @@ echo "== The test suite under AddressSanitizer, UndefinedBehaviorSanitizer and L
 # Any report ends the process with an error, and so fails its test.
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp
+# Quoted, since the sanitizers part their options at blanks.
+export LSAN_OPTIONS="suppressions='$root/tests/sanitizers/lsan.supp'"
 rm -rf "$root/build-sanitize"
 if cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORBEL_SANITIZE=ON \
     && cmake --build "$root/build-sanitize" --parallel "$jobs"; then

@@ -12,6 +12,22 @@ set(version "${quorbel_version}")
 set(man_date "${quorbel_man_date}")
 set(exec "${bindir}/quorbel")
 set(path "${datadir}/quorbel")
+if(exec MATCHES "\n" OR path MATCHES "\n")
+    message(FATAL_ERROR "A desktop entry cannot name a folder with a line break: ${datadir}")
+endif()
+
+# The desktop entry's Exec is a command line: a program path with a blank or
+# any other character that the desktop would read as syntax is given in double
+# quotes, with ", `, $ and \ escaped there; % is doubled everywhere. Both keys
+# are strings as well, where a backslash is escaped once more.
+set(entry_exec "${exec}")
+if(entry_exec MATCHES "[ \t\"'\\><~|&;$*?#()`]")
+    string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" entry_exec "${entry_exec}")
+    set(entry_exec "\"${entry_exec}\"")
+endif()
+string(REPLACE "%" "%%" entry_exec "${entry_exec}")
+string(REPLACE "\\" "\\\\" entry_exec "${entry_exec}")
+string(REPLACE "\\" "\\\\" entry_path "${path}")
 file(RELATIVE_PATH launcher_to_program "${bindir}" "${libexecdir}/quorbel/quorbel")
 file(RELATIVE_PATH launcher_to_data "${bindir}" "${datadir}/quorbel")
 

@@ -37,6 +37,14 @@ fi
 # it installs the host's Qt tools that the Windows Qt is built with.
 step "Quorbel for this machine, for its picture generator"
 "$root/scripts/setup.sh" run
+# The fonts shipped beside the program, which setup.sh has installed; looked up
+# before Qt is built, so that a missing one stops the run at once.
+source "$root/scripts/fonts.sh"
+fonts=()
+for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do
+    file=$(font_file "$face") || exit 1
+    fonts+=("$file")
+done
 
 # The cross compiler and what Qt's build needs beside it; NSIS for the setup
 # program, wixl for the MSI, osslsigncode to sign them; Wine, unzip, openssl
@@ -203,10 +211,6 @@ mkdir -p "$build"
 cp -R "$qt/source" "$build/qt-source"
 cp "$qt.toolchain.cmake" "$build/qt-source/mingw-w64-x86_64.cmake"
 configure_options >"$build/qt-source/configure-options.txt"
-fonts=()
-for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do
-    fonts+=("$(fc-match -f '%{file}' "$face")")
-done
 # Debian's patch series has Qt's packages skip finding their plugins, which a
 # Debian package never needs; the Windows build ships them, so it finds them.
 "$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF \

@@ -270,13 +270,14 @@ if [ "$action" = school ]; then
     }
 
     # fetched PATH...: the status the school's web server answers for each
-    # path, sent as it is, "../" and all.
+    # path, sent as it is, "../" and all; only what a URL cannot hold, such as
+    # a blank or an umlaut in the checkout's path, is escaped.
     fetched() {
         python3 - "${school_url##*:}" "$@" <<'PYTHON'
-import http.client, sys
+import http.client, sys, urllib.parse
 for path in sys.argv[2:]:
     connection = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=10)
-    connection.request("GET", path)
+    connection.request("GET", urllib.parse.quote(path, safe="/%"))
     print(connection.getresponse().status, path)
 PYTHON
     }

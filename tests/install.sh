@@ -25,6 +25,36 @@ fail() {
     exit 1
 }
 
+# exec_words ENTRY: the words of the desktop entry's Exec, one a line, read as
+# a desktop reads them: the string's escapes first, then the quoting.
+exec_words() {
+    python3 - "$1" <<'PYTHON'
+import re, sys
+line = next(l for l in open(sys.argv[1], encoding="utf-8").read().splitlines() if l.startswith("Exec="))
+value = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(m[1], m[1]), line[5:])
+words, word, quoted, i = [], None, False, 0
+while i < len(value):
+    c = value[i]
+    if quoted and c == "\\" and i + 1 < len(value) and value[i + 1] in '"`$\\':
+        word, i = word + value[i + 1], i + 2
+        continue
+    if c == '"':
+        quoted, word = not quoted, word or ""
+    elif c == " " and not quoted:
+        if word is not None:
+            words.append(word)
+        word = None
+    else:
+        word = (word or "") + c
+    i += 1
+if quoted:
+    sys.exit("an open quote in " + line)
+if word is not None:
+    words.append(word)
+print("\n".join(w.replace("%%", "%") for w in words))
+PYTHON
+}
+
 # check_tree ROOT PREFIX: the files an install under PREFIX puts below ROOT.
 check_tree() {
     local root=$1 prefix=$2 tree size
@@ -38,7 +68,8 @@ check_tree() {
 
     local entry=$tree/share/applications/$app_id.desktop
     [ -f "$entry" ] || fail "no desktop entry $prefix/share/applications/$app_id.desktop"
-    grep -qx "Exec=$prefix/bin/quorbel" "$entry" || fail "Exec does not name $prefix/bin/quorbel: $(grep ^Exec= "$entry")"
+    [ "$(exec_words "$entry")" = "$prefix/bin/quorbel" ] \
+        || fail "Exec does not name $prefix/bin/quorbel alone: $(grep ^Exec= "$entry")"
     grep -qx "Path=$prefix/share/quorbel" "$entry" || fail "Path is not $prefix/share/quorbel: $(grep ^Path= "$entry")"
     [ -d "$root$(sed -n 's/^Path=//p' "$entry")/bilder" ] || fail "the desktop entry's Path holds no bilder/"
 
@@ -52,7 +83,7 @@ check_tree() {
         || fail "no scalable icon of 256 units"
     [ -f "$tree/share/metainfo/$app_id.metainfo.xml" ] || fail "no metainfo"
     [ -f "$tree/share/man/man1/quorbel.1.gz" ] || fail "no manual page"
-    zcat "$tree/share/man/man1/quorbel.1.gz" | grep -q "^\.I $prefix/share/quorbel/bilder/" \
+    zcat "$tree/share/man/man1/quorbel.1.gz" | grep -qF ".I \"$prefix/share/quorbel/bilder/\"" \
         || fail "the manual page does not name $prefix/share/quorbel/bilder/"
     [ -f "$tree/share/doc/quorbel/copyright" ] || fail "no copyright file"
     [ -f "$tree/share/doc/quorbel/changelog.gz" ] || fail "no changelog"
@@ -144,8 +175,11 @@ unpacked=$work/unpacked
 
 case $action in
 tree)
-    # Any prefix: the usual one, and one where bin/ is on nobody's path.
+    # Any prefix: the usual one, one where bin/ is on nobody's path, and one
+    # with an umlaut and a blank, as a school's folders have.
     install_into "$work/opt-tree" /opt/quorbel
+    install_into "$work/blank-tree" "/opt/Schüler Programme/quorbel"
+    silent_validator desktop-file-validate "$work/blank-tree/opt/Schüler Programme/quorbel/share/applications/$app_id.desktop"
     install_into "$tree" /usr
     ;;
 other-user)

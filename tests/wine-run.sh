@@ -12,16 +12,25 @@ shift
 export LC_ALL=C.UTF-8
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Wine's cmd reads a batch file in the console's code page, which would turn
+# the UTF-8 of a path such as "Schüler Programme" into other letters: every
+# value reaches the batch file by a variable of its own, which Wine hands on
+# as Unicode, and the file itself holds only ASCII.
 {
     printf '@echo off\r\n'
-    env | grep '^QT_' | while IFS= read -r setting; do
-        printf 'set %s\r\n' "$setting"
-    done
-    printf '"%s"' "$(winepath -w "$program")"
+    while IFS= read -r name; do
+        export "WINE_RUN_$name=${!name}"
+        printf 'set "%s=%%WINE_RUN_%s%%"\r\n' "$name" "$name"
+    done < <(compgen -e | grep '^QT_')
+    WINE_RUN_PROGRAM=$(winepath -w "$program") && export WINE_RUN_PROGRAM
+    printf '"%%WINE_RUN_PROGRAM%%"'
+    n=0
     for argument in "$@"; do
-        printf ' "%s"' "$argument"
+        export "WINE_RUN_ARGUMENT_$((++n))=$argument"
+        printf ' "%%WINE_RUN_ARGUMENT_%d%%"' "$n"
     done
-    printf ' -o "%s",txt\r\n' "$(winepath -w "$scratch/report.txt")"
+    WINE_RUN_REPORT=$(winepath -w "$scratch/report.txt") && export WINE_RUN_REPORT
+    printf ' -o "%%WINE_RUN_REPORT%%",txt\r\n'
     printf 'exit /b %%ERRORLEVEL%%\r\n'
 } >"$scratch/run.cmd"
 wine cmd /c "$(winepath -w "$scratch/run.cmd")"

@@ -341,12 +341,12 @@ msi_install() {
 msi_books=$work/msi-books.txt
 cat >"$msi_books" <<'BOOKS'
 file left behind: C:\windows/Installer
-system key left behind: [Software\\Classes\\Installer\\Features] {}
-system key left behind: [Software\\Classes\\Installer\\Products] {}
-system key left behind: [Software\\Classes\\Installer\\UpgradeCodes] {}
-system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes] {}
-system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components] {}
-system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products] {}
+system key left behind: [Software\\Classes\\Installer\\Features]
+system key left behind: [Software\\Classes\\Installer\\Products]
+system key left behind: [Software\\Classes\\Installer\\UpgradeCodes]
+system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes]
+system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components]
+system key left behind: [Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products]
 BOOKS
 
 # msi_remove MSI: msiexec removes the product of MSI silently, by its code.

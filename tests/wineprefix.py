@@ -108,16 +108,27 @@ def differences(before, after):
             if hive == "system" and wine_display_key(key):
                 continue
             if key not in old_keys:
-                found[(hive, key)] = f"{hive} key left behind: {key} {new_keys[key]}"
+                found[(hive, key)] = f"{hive} key left behind: {key}"
             elif key not in new_keys:
                 found[(hive, key)] = f"{hive} key gone: {key}"
-            else:
-                old, new = old_keys[key], new_keys[key]
-                for name in sorted(set(old) | set(new)):
-                    if old.get(name) != new.get(name):
-                        found[(hive, key, name)] = (
-                            f"{hive} value changed: {key} \"{name}\": {old.get(name)} -> {new.get(name)}")
+                continue
+            # Each value on its own as well, so that a value put into a key that
+            # Wine also makes is not hidden behind Wine's key.
+            old, new = old_keys.get(key, {}), new_keys[key]
+            for name in sorted(set(old) | set(new)):
+                if name not in old:
+                    found[(hive, key, name)] = f"{hive} value left behind: {key} \"{name}\" = {new[name]}"
+                elif name not in new:
+                    found[(hive, key, name)] = f"{hive} value gone: {key} \"{name}\""
+                elif old[name] != new[name]:
+                    found[(hive, key, name)] = (
+                        f"{hive} value changed: {key} \"{name}\": {old[name]} -> {new[name]}")
     return found
+
+
+def left_behind(before, control, after):
+    wine_own = differences(before, control)
+    return [text for what, text in differences(before, after).items() if what not in wine_own]
 
 
 UNINSTALL_KEY = re.compile(
@@ -149,8 +160,7 @@ def main():
         return 0
     if len(sys.argv) == 5 and sys.argv[1] == "compare":
         before, control, after = (json.load(open(p, encoding="utf-8")) for p in sys.argv[2:5])
-        wine_own = differences(before, control)
-        left = [text for what, text in differences(before, after).items() if what not in wine_own]
+        left = left_behind(before, control, after)
         for text in left:
             print(text)
         return 1 if left else 0
