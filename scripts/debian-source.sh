@@ -63,8 +63,8 @@ git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir/quorbel
 # without a licence header of its own. A file that licensecheck finds under
 # another licence (one taken from elsewhere, say) needs a paragraph of its own.
 echo "== licensecheck over the tree"
-others=$(cd "$source_dir/quorbel-$upstream" && licensecheck --recursive --check='.*' --ignore='^debian/' . \
-    | grep -v ': UNKNOWN$' || true)
+others=$(cd "$source_dir/quorbel-$upstream" && licensecheck --machine --recursive --check='.*' . \
+    | awk -F '\t' '$2 != "UNKNOWN"')
 if [ -n "$others" ]; then
     echo "licensecheck finds licences that debian/copyright does not give:" >&2
     echo "$others" >&2
