@@ -59,9 +59,10 @@ git -C "$root" archive --format=tar --prefix="quorbel-$upstream/" HEAD -- . ':(e
 tar -xf "$orig" -C "$source_dir"
 git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir/quorbel-$upstream"
 
-# Every file of the tree is ours, under the one licence of debian/copyright and
-# without a licence header of its own. A file that licensecheck finds under
-# another licence (one taken from elsewhere, say) needs a paragraph of its own.
+# Every file of the tree is ours, without a licence header of its own: under
+# the makers' terms, or FSFAP for the metainfo, which says so inside. A file
+# that licensecheck finds under a licence (one taken from elsewhere, say) needs
+# a paragraph of its own in debian/copyright first.
 echo "== licensecheck over the tree"
 others=$(cd "$source_dir/quorbel-$upstream" && licensecheck --machine --recursive --check='.*' . \
     | awk -F '\t' '$2 != "UNKNOWN"')
@@ -70,7 +71,7 @@ if [ -n "$others" ]; then
     echo "$others" >&2
     exit 1
 fi
-echo "licensecheck finds no licence in the tree but the one of debian/copyright"
+echo "licensecheck finds no licence header in the tree that debian/copyright does not give"
 
 (cd "$source_dir" && dpkg-source --build "quorbel-$upstream" >/dev/null)
 rm -rf "${source_dir:?}/quorbel-$upstream"
