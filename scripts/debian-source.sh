@@ -62,10 +62,11 @@ git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir/quorbel
 # Every file of the tree is ours, without a licence header of its own: under
 # the makers' terms, or FSFAP for the metainfo, which says so inside. A file
 # that licensecheck finds under a licence (one taken from elsewhere, say) needs
-# a paragraph of its own in debian/copyright first.
+# a paragraph of its own in debian/copyright first, which holds the licences'
+# texts and so is not asked.
 echo "== licensecheck over the tree"
 others=$(cd "$source_dir/quorbel-$upstream" && licensecheck --machine --recursive --check='.*' . \
-    | awk -F '\t' '$2 != "UNKNOWN"')
+    | awk -F '\t' '$2 != "UNKNOWN" && $1 != "./debian/copyright"')
 if [ -n "$others" ]; then
     echo "licensecheck finds licences that debian/copyright does not give:" >&2
     echo "$others" >&2
