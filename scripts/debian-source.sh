@@ -50,9 +50,9 @@ if [ -n "$(git -C "$root" status --porcelain -- debian CMakeLists.txt)" ]; then
 fi
 
 echo "== The source package quorbel $version, from $(git -C "$root" rev-parse --short HEAD)"
-source_dir=$out/source
-rm -rf "$source_dir"
-mkdir -p "$source_dir"
+# Made in a folder of its own and moved into place when whole, as runs for
+# both releases may start at once.
+source_dir=$(mktemp -d "$out/source.XXXXXX")
 orig=$source_dir/quorbel_$upstream.orig.tar.xz
 # The tarball's times are the commit's, and xz writes no name or time of its own.
 git -C "$root" archive --format=tar --prefix="quorbel-$upstream/" HEAD -- . ':(exclude)debian' | xz -6 >"$orig"
@@ -77,6 +77,17 @@ echo "licensecheck finds no licence header in the tree that debian/copyright doe
 (cd "$source_dir" && dpkg-source --build "quorbel-$upstream" >/dev/null)
 rm -rf "${source_dir:?}/quorbel-$upstream"
 dsc=quorbel_$version.dsc
+chmod 755 "$source_dir"
+if [ -n "$release" ]; then
+    results=$out/$suite
+    rm -rf "$results"
+    mv "$source_dir" "$results"
+    source_dir=$results
+else
+    rm -rf "$out/source"
+    mv "$source_dir" "$out/source"
+    source_dir=$out/source
+fi
 echo "The source package is in $source_dir:"
 ls "$source_dir"
 
@@ -86,9 +97,6 @@ ls "$source_dir"
 install_missing mmdebstrap
 source "$root/scripts/chroot.sh"
 mirror=$(debian_mirror)
-results=$out/$suite
-rm -rf "$results"
-mkdir -p "$results"
 
 work=$(mktemp -d "/var/tmp/quorbel-debsrc-$suite.XXXXXX")
 chroot_dir=$work/root
@@ -158,7 +166,7 @@ echo "== lintian --pedantic of Debian $suite, on the source and on each binary p
 in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian >/dev/null
 lintian_version=$(in_debian dpkg-query -W -f '${Version}' lintian)
 status=0
-in_debian lintian --pedantic --display-info --show-overrides --fail-on error,warning "$dsc" "$changes" \
+as_builder lintian --pedantic --display-info --show-overrides --fail-on error,warning "$dsc" "$changes" \
     >"$results/lintian.txt" 2>&1 || status=$?
 echo "lintian $lintian_version says (with the overrides it applied, marked O):"
 cat "$results/lintian.txt"
