@@ -162,15 +162,44 @@ grep -E '^(Total Test time|[0-9]+% tests passed)' "$results/build.log" || true
 cp "$chroot_dir"/build/*.deb "$chroot_dir"/build/*.changes "$chroot_dir"/build/*.buildinfo "$results/"
 changes=$(cd "$chroot_dir/build" && ls quorbel_*.changes)
 
+# The same build packaged by CPack, as ./test.sh packages it: a user must find
+# the same files with the same modes in both, and in Debian's package only what
+# every Debian package has besides.
+echo "== The package's files against those of CPack's package from the same build"
+triplet=$(in_debian dpkg-architecture -q DEB_HOST_GNU_TYPE)
+# CPack asks file which of the files are programs, for dpkg-shlibdeps.
+in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends file >/dev/null
+as_builder cpack --config "src/obj-$triplet/CPackConfig.cmake" -B /build/cpack >/dev/null
+cpack_debs=("$chroot_dir"/build/cpack/quorbel_*.deb)
+[ ${#cpack_debs[@]} = 1 ] && [ -f "${cpack_debs[0]}" ] || { echo "cpack made no one package: ${cpack_debs[*]}" >&2; exit 1; }
+# package_files DEB: each file's mode and path, but for the root folder.
+package_files() {
+    dpkg-deb --contents "$1" | awk '$6 != "./" { print $1, substr($6, 2) }' | sort
+}
+package_files "${cpack_debs[0]}" >"$results/files-cpack.txt"
+package_files "$results/quorbel_${version}_$(in_debian dpkg --print-architecture).deb" \
+    | grep -v -e ' /usr/share/doc/quorbel/changelog\.Debian\.gz$' -e ' /usr/share/lintian/' >"$results/files-debian.txt"
+if ! diff -u "$results/files-cpack.txt" "$results/files-debian.txt"; then
+    echo "Debian's package and CPack's differ in the files above" >&2
+    exit 1
+fi
+echo "Both packages hold the same $(wc -l <"$results/files-debian.txt") files and folders"
+
 echo "== lintian --pedantic of Debian $suite, on the source and on each binary package"
 in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian >/dev/null
 lintian_version=$(in_debian dpkg-query -W -f '${Version}' lintian)
+# Debian 12's lintian counts a warning it was told to override towards
+# --fail-on when it shows the overrides, so the verdict is read from its lines.
 status=0
-as_builder lintian --pedantic --display-info --show-overrides --fail-on error,warning "$dsc" "$changes" \
+as_builder lintian --pedantic --display-info --show-overrides --fail-on none "$dsc" "$changes" \
     >"$results/lintian.txt" 2>&1 || status=$?
 echo "lintian $lintian_version says (with the overrides it applied, marked O):"
 cat "$results/lintian.txt"
-[ "$status" = 0 ] || { echo "lintian finds errors or warnings" >&2; exit 1; }
+[ "$status" = 0 ] || { echo "lintian failed with status $status" >&2; exit 1; }
+if grep -q '^[EW]: ' "$results/lintian.txt"; then
+    echo "lintian finds errors or warnings" >&2
+    exit 1
+fi
 
 echo "== autopkgtest on the installed packages, in the same Debian"
 in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends autopkgtest >/dev/null
