@@ -169,7 +169,8 @@ echo "== The package's files against those of CPack's package from the same buil
 triplet=$(in_debian dpkg-architecture -q DEB_HOST_GNU_TYPE)
 # CPack asks file which of the files are programs, for dpkg-shlibdeps.
 in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends file >/dev/null
-as_builder cpack --config "src/obj-$triplet/CPackConfig.cmake" -B /build/cpack >/dev/null
+as_builder cpack --config "src/obj-$triplet/CPackConfig.cmake" -B /build/cpack >"$results/cpack.log" 2>&1 \
+    || { cat "$results/cpack.log" >&2; exit 1; }
 cpack_debs=("$chroot_dir"/build/cpack/quorbel_*.deb)
 [ ${#cpack_debs[@]} = 1 ] && [ -f "${cpack_debs[0]}" ] || { echo "cpack made no one package: ${cpack_debs[*]}" >&2; exit 1; }
 # package_files DEB: each file's mode and path, but for the root folder.
