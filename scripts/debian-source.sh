@@ -2,7 +2,8 @@
 # Makes Debian's source package of Quorbel from the commit checked out: the
 # orig tarball is `git archive` of HEAD without debian/, and debian/ comes from
 # HEAD too, so what is not committed is not in it. The source package goes to
-# build-debian/, and licensecheck must find no licence in the tree that
+# build-debian/source/, or with --build to build-debian/CODENAME/ beside what
+# the build leaves; licensecheck must find no licence in the tree that
 # debian/copyright does not give.
 # With --build 12|13 it then builds the binary packages in a Debian of that
 # release made from nothing, with nothing installed there but build-essential
@@ -38,9 +39,10 @@ mkdir -p "$out"
 # The changelog names the upstream version by hand; the build takes it from
 # CMakeLists.txt. They must agree, or the package would carry a program of
 # another version than its own.
-version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+# Both are read from HEAD, which the package is made of.
+version=$(git -C "$root" show HEAD:debian/changelog | dpkg-parsechangelog -l - -S Version)
 upstream=${version%-*}
-cmake_version=$(sed -n 's/^set(QUORBEL_VERSION \([^ ]*\) .*/\1/p' "$root/CMakeLists.txt")
+cmake_version=$(git -C "$root" show HEAD:CMakeLists.txt | sed -n 's/^set(QUORBEL_VERSION \([^ ]*\) .*/\1/p')
 if [ "$upstream" != "$cmake_version" ]; then
     echo "debian/changelog says $upstream, CMakeLists.txt says QUORBEL_VERSION $cmake_version" >&2
     exit 1
