@@ -37,18 +37,18 @@ out=$root/build-debian
 mkdir -p "$out"
 
 # The changelog names the upstream version by hand; the build takes it from
-# CMakeLists.txt. They must agree, or the package would carry a program of
+# cmake/Version.cmake. They must agree, or the package would carry a program of
 # another version than its own.
 # Both are read from HEAD, which the package is made of.
 version=$(git -C "$root" show HEAD:debian/changelog | dpkg-parsechangelog -l - -S Version)
 upstream=${version%-*}
-cmake_version=$(git -C "$root" show HEAD:CMakeLists.txt | sed -n 's/^set(QUORBEL_VERSION \([^ ]*\) .*/\1/p')
+cmake_version=$(git -C "$root" show HEAD:cmake/Version.cmake | sed -n 's/^set(QUORBEL_VERSION \([^ ]*\) .*/\1/p')
 if [ "$upstream" != "$cmake_version" ]; then
-    echo "debian/changelog says $upstream, CMakeLists.txt says QUORBEL_VERSION $cmake_version" >&2
+    echo "debian/changelog says $upstream, cmake/Version.cmake says QUORBEL_VERSION $cmake_version" >&2
     exit 1
 fi
-if [ -n "$(git -C "$root" status --porcelain -- debian CMakeLists.txt)" ]; then
-    echo "note: debian/ or CMakeLists.txt has changes that are not committed; the package is made of HEAD" >&2
+if [ -n "$(git -C "$root" status --porcelain -- debian cmake/Version.cmake)" ]; then
+    echo "note: debian/ or cmake/Version.cmake has changes that are not committed; the package is made of HEAD" >&2
 fi
 
 echo "== The source package quorbel $version, from $(git -C "$root" rev-parse --short HEAD)"

@@ -1,7 +1,7 @@
 # Fails when the upstream part of debian/changelog's newest version is not the
-# QUORBEL_VERSION that CMakeLists.txt sets: the Debian package would then carry
+# QUORBEL_VERSION that cmake/Version.cmake sets: the Debian package would then carry
 # a program of another version than its own.
-# Usage: cmake -DLISTS=CMakeLists.txt -DCHANGELOG=debian/changelog -P debianversion.cmake
+# Usage: cmake -DLISTS=cmake/Version.cmake -DCHANGELOG=debian/changelog -P debianversion.cmake
 file(READ "${LISTS}" lists)
 string(REGEX MATCH "set\\(QUORBEL_VERSION ([^ )]+)" _ "${lists}")
 set(program_version "${CMAKE_MATCH_1}")
