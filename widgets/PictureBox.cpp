@@ -22,7 +22,12 @@ void PictureBox::setCentered(bool centered)
 
 void PictureBox::loadFromFile(const QString &path, const QString &description)
 {
-    m_picture = BitmapFile::read(path);
+    QImage picture = BitmapFile::read(path);
+    // A picture with a palette would be converted on every paint, which costs
+    // more than loading it; so it is converted once, here.
+    m_painted = picture.convertToFormat(
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    m_picture = std::move(picture);
     setAccessibleName(description);
     update();
 }
@@ -45,5 +50,5 @@ void PictureBox::paintEvent(QPaintEvent *)
     QPoint at(0, 0);
     if (m_centered)
         at = QPoint((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2);
-    painter.drawImage(at, m_picture);
+    painter.drawImage(at, m_painted);
 }

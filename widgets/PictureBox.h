@@ -27,5 +27,7 @@ protected:
 
 private:
     QImage m_picture;
+    // The picture in a format the painter draws without converting it.
+    QImage m_painted;
     bool m_centered = false;
 };
