@@ -104,6 +104,27 @@ remove_chroot() {
     rm -rf --one-file-system "$folder"
 }
 
+# chroot_work NAME [KEEP]: sets work to a new folder /var/tmp/NAME.XXXXXX and
+# chroot_dir to the chroot's place in it, and has the script remove that
+# folder when it ends, by exit or by a signal, but never through a mount. With
+# KEEP not empty the chroot stays, and the script says where.
+chroot_work() {
+    work=$(mktemp -d "/var/tmp/$1.XXXXXX") || return 1
+    chroot_dir=$work/root
+    keep_chroot=${2:-}
+    trap finish_chroot_work EXIT
+    trap 'exit 130' INT TERM
+}
+finish_chroot_work() {
+    local status=$?
+    if [ -n "$keep_chroot" ]; then
+        echo "The chroot stays in $chroot_dir"
+    else
+        remove_chroot "$work" || status=1
+    fi
+    exit "$status"
+}
+
 # Run as a script, inside the namespaces of in_mounted_chroot: mounts, then
 # runs the command. The chroot's root is bound onto itself first, so that
 # it is a mount point and a mount namespace can be made private inside it too.

@@ -100,19 +100,7 @@ install_missing mmdebstrap
 source "$root/scripts/chroot.sh"
 mirror=$(debian_mirror)
 
-work=$(mktemp -d "/var/tmp/quorbel-debsrc-$suite.XXXXXX")
-chroot_dir=$work/root
-finish() {
-    local status=$?
-    if [ -n "$keep" ]; then
-        echo "The chroot stays in $chroot_dir"
-    else
-        remove_chroot "$work" || status=1
-    fi
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
+chroot_work "quorbel-debsrc-$suite" "$keep"
 
 # in_debian [NAME=VALUE]... COMMAND [ARGUMENT]...: as root in the chroot's
 # /build, with no environment but what is given, no standard input, and

@@ -57,20 +57,7 @@ commit=$(git -C "$root" rev-parse --verify "$commit^{commit}")
 source "$root/scripts/chroot.sh"
 mirror=$(debian_mirror)
 
-work=$(mktemp -d /var/tmp/quorbel-debian-$suite.XXXXXX)
-chroot_dir=$work/root
-
-finish() {
-    local status=$?
-    if [ -n "$keep" ]; then
-        echo "The chroot stays in $chroot_dir"
-    else
-        remove_chroot "$work" || status=1
-    fi
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
+chroot_work "quorbel-debian-$suite" "$keep"
 
 echo "== Debian $suite from nothing, from $mirror"
 start=$SECONDS
