@@ -29,6 +29,15 @@ mirror_answers() {
     return "$status"
 }
 
+# debian_suite 12|13|CODENAME: the codename of that Debian release.
+debian_suite() {
+    case $1 in
+    12) echo bookworm ;;
+    13) echo trixie ;;
+    *) echo "$1" ;;
+    esac
+}
+
 # make_chroot SUITE TARGET MIRROR [MMDEBSTRAP-OPTION]...: a Debian SUITE made
 # from nothing into TARGET, a folder or a tarball. Its one apt source is MIRROR's
 # SUITE: no other source of this machine goes in.

@@ -22,11 +22,8 @@ while [ $# -gt 0 ]; do
     *) echo "usage: scripts/debian-source.sh [--build 12|13|CODENAME] [--keep]" >&2; exit 2 ;;
     esac
 done
-case $release in
-12) suite=bookworm ;;
-13) suite=trixie ;;
-*) suite=$release ;;
-esac
+source "$root/scripts/chroot.sh"
+suite=$(debian_suite "$release")
 
 source "$root/scripts/packages.sh"
 # Half the machine: the two releases may build at once.
@@ -97,7 +94,6 @@ ls "$source_dir"
 
 [ "$(id -u)" -eq 0 ] || { echo "--build needs root, for mmdebstrap and chroot" >&2; exit 2; }
 install_missing mmdebstrap
-source "$root/scripts/chroot.sh"
 mirror=$(debian_mirror)
 
 chroot_work "quorbel-debsrc-$suite" "$keep"

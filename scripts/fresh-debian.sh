@@ -29,11 +29,9 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
-case $release in
-12) suite=bookworm ;;
-13) suite=trixie ;;
-*) suite=$release ;;
-esac
+# Making, mounting and removing the chroot, and the mirror it is made from.
+source "$root/scripts/chroot.sh"
+suite=$(debian_suite "$release")
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root, for mmdebstrap and chroot" >&2; exit 2; }
 source "$root/scripts/packages.sh"
 install_missing mmdebstrap
@@ -53,8 +51,6 @@ if [ -n "$arch" ]; then
 fi
 commit=$(git -C "$root" rev-parse --verify "$commit^{commit}")
 
-# Making, mounting and removing the chroot, and the mirror it is made from.
-source "$root/scripts/chroot.sh"
 mirror=$(debian_mirror)
 
 chroot_work "quorbel-debian-$suite" "$keep"
