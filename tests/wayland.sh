@@ -201,7 +201,11 @@ QT_NO_XDG_DESKTOP_PORTAL=1 QT_LOGGING_RULES='qt.qpa.*.warning=true' WAYLAND_DEBU
     "$work/bin/quorbel" 2>"$work/stderr.txt" &
 pid=$!
 
-find_client || fail "no window with the start picture appeared on weston's screen"
+find_client || {
+    kill -0 "$pid" 2>/dev/null && state="still runs" || state="has ended"
+    fail "no window with the start picture appeared on weston's screen; the program $state. weston's log ends:
+$(tail -n 20 "$work/weston.log")"
+}
 echo "ok: the start picture is on weston's screen, the client area at $dx,$dy"
 
 if [ "$mode" = xwayland ]; then
