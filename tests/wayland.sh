@@ -45,11 +45,33 @@ esac
 
 source "$(dirname "$0")/xsession.sh"
 work=$(mktemp -d)
+# Weston's XWayland takes the lowest display number without a lock file in
+# /tmp and listens there even when another X server holds that number's
+# abstract socket; a client then reaches the other server. That happens in a
+# chroot, whose /tmp does not show the lock files of the machine's servers: so
+# each number whose abstract socket is taken gets a lock file of this test's
+# own while weston starts, and weston moves past it.
+claimed=()
+claim_taken_displays() {
+    local n
+    for n in $(grep -o '@/tmp/.X11-unix/X[0-9]*' /proc/net/unix 2>/dev/null | grep -o '[0-9]*$' | sort -un); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        # The lock file's own form: the pid in ten columns and a newline.
+        (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null && claimed+=("/tmp/.X$n-lock")
+    done
+}
+release_displays() {
+    if [ ${#claimed[@]} -gt 0 ]; then
+        rm -f "${claimed[@]}"
+    fi
+    claimed=()
+}
 pid= xvfb= weston=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     [ -n "$weston" ] && kill "$weston" 2>/dev/null && wait "$weston" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    release_displays
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,6 +97,7 @@ locking=false
 animation=none
 startup-animation=none
 EOF
+claim_taken_displays
 # Weston 10 takes the backend by its file name and --use-pixman; from 12 on it
 # names the renderer with --renderer.
 renderer=--use-pixman
