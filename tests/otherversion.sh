@@ -2,15 +2,17 @@
 # The version reaches quorbel.exe and the zip's name from the one place it is
 # set: the program configured with another version, in a build folder of its
 # own, its resources read back as for the build itself, and its zip made.
-# Usage: otherversion.sh SOURCE-DIR WORK-DIR VERSION ICON CMAKE-ARGUMENT...
-#   ICON is the icon file's path below the build folder.
+# Usage: otherversion.sh SOURCE-DIR WORK-DIR VERSION PACKAGE ICON CMAKE-ARGUMENT...
+#   PACKAGE is the name the zip must have, without .zip; ICON is the icon
+#   file's path below the build folder.
 set -uo pipefail
 
 source_dir=${1:?source dir}
 work=${2:?work dir}
 version=${3:?version}
-icon=${4:?icon file below the build folder}
-shift 4
+package=${4:?package name}
+icon=${5:?icon file below the build folder}
+shift 5
 
 fail() {
     echo "FAIL: $*" >&2
@@ -28,7 +30,7 @@ bash "$(dirname "$0")/exeresources.sh" "$work/quorbel.exe" "$work/$icon" "$versi
 # The setup program takes the same name from CPack; makensis would add a minute.
 cpack -G ZIP --config "$work/CPackConfig.cmake" -B "$work/package" >>"$work.log" 2>&1 \
     || { tail -n 30 "$work.log" >&2; fail "cpack cannot make the zip of version $version"; }
-zip=$work/package/quorbel-$version-windows-x64.zip
+zip=$work/package/$package.zip
 [ -f "$zip" ] || fail "cpack made no $(basename "$zip"): $(ls "$work/package")"
 rm -f "$work.log"
 echo "ok: the zip of version $version is $(basename "$zip")"
