@@ -1,19 +1,30 @@
 # The one place that makes a Debian chroot, runs commands in it, mounts what
-# they need and removes it again; sourced by scripts/fresh-debian.sh,
-# scripts/setup.sh (which removes build/ with it) and
-# tests/debian.sh. Whatever is mounted for a chroot is mounted in a mount
+# they need and removes it again, and the one place that finds this machine's
+# Debian archives; sourced by scripts/fresh-debian.sh, scripts/setup.sh (which
+# removes build/ with it), tests/debian.sh, and scripts/windows.sh for the
+# archives alone. Whatever is mounted for a chroot is mounted in a mount
 # namespace of its own, with private propagation: nothing mounted there reaches
 # the host, and all of it goes when the namespace's last process ends, however
 # that ends. So the host never has anything mounted below a chroot to forget.
 
 chroot_helper=${BASH_SOURCE[0]}
 
+# debian_archives: the Debian archives this machine's own apt reads packages
+# from, in the order of its sources, a line each with tab-separated fields:
+# URI, SUITE and COMPONENT as the sources name them, then the archive's LABEL
+# and CODENAME as its Release file gives them. Others' archives are left out.
+debian_archives() {
+    local tab=$'\t'
+    apt-get indextargets --format "\$(ORIGIN)$tab\$(REPO_URI)$tab\$(RELEASE)$tab\$(COMPONENT)$tab\$(LABEL)$tab\$(CODENAME)" \
+        'Created-By: Packages' | awk -F '\t' -v OFS='\t' '$1 == "Debian" { print $2, $3, $4, $5, $6 }'
+}
+
 # debian_mirror: the mirror this machine's own apt uses for Debian itself, the
 # first Debian archive its package lists came from (not its security or
 # updates suites); Debian's own address where the machine has none.
 debian_mirror() {
-    apt-get indextargets --format '$(ORIGIN) $(LABEL) $(CODENAME) $(REPO_URI)' 'Created-By: Packages' 2>/dev/null \
-        | awk '$1 == "Debian" && $2 == "Debian" && $3 !~ /-/ && uri == "" { uri = $4 }
+    debian_archives 2>/dev/null \
+        | awk -F '\t' '$4 == "Debian" && $5 !~ /-/ && uri == "" { uri = $1 }
                END { print (uri == "" ? "http://deb.debian.org/debian" : uri) }'
 }
 

@@ -46,6 +46,9 @@ for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'L
     fonts+=("$file")
 done
 
+# This machine's Debian archives, which give the source package of its Qt.
+source "$root/scripts/chroot.sh"
+
 # The cross compiler and what Qt's build needs beside it; NSIS for the setup
 # program, wixl for the MSI, osslsigncode to sign them; Wine, unzip, openssl
 # and ImageMagick for its tests, icoutils to read the icon and version back
@@ -137,8 +140,8 @@ else
     # The machine's own sources stay as they are: a deb-src line for each
     # Debian suite its apt reads, in an apt configuration of this build's own,
     # checked against Debian's archive key.
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(ORIGIN)' 'Created-By: Packages' \
-        | awk '$4 == "Debian" { print "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " $1 " " $2 " " $3 }' \
+    debian_archives \
+        | awk -F '\t' '{ print "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " $1 " " $2 " " $3 }' \
         | sort -u >"$work/apt/sources.list"
     [ -s "$work/apt/sources.list" ] || { echo "this machine's apt reads no Debian suite" >&2; exit 1; }
     apt=(apt-get -q -o Dir::Etc::SourceList="$work/apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent

@@ -19,7 +19,8 @@ system_file() {
 }
 regular=$(system_file Regular)
 bold=$(system_file Bold)
-[ -f "$regular" ] && [ -f "$bold" ] || { echo "FAIL: Liberation Sans is not installed" >&2; exit 1; }
+italic=$(system_file Italic)
+[ -f "$regular" ] && [ -f "$bold" ] && [ -f "$italic" ] || { echo "FAIL: Liberation Sans is not installed" >&2; exit 1; }
 
 # only FILE...: a fontconfig that knows only these font files.
 only() {
@@ -59,6 +60,8 @@ only "$regular"
 lookup "Liberation Sans:bold" none "its regular cut alone"
 only "$bold"
 lookup "Liberation Sans" none "its bold cut alone"
+only "$italic"
+lookup "Liberation Sans" none "its italic cut alone"
 
 unset FONTCONFIG_FILE
 for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do

@@ -3,8 +3,8 @@
 // Announcements: a short text that a screen reader says and shows on the
 // braille line at once, as the answer to what the user just did. Qt 6.8 has
 // them, as UI Automation notifications on Windows; for the Qt releases before
-// it, Announcer.cpp makes them on Linux out of a notification that the window
-// holds for screen readers alone.
+// it, Announcer_unix.cpp makes them on Linux out of a notification that the
+// window holds for screen readers alone.
 
 #include <QString>
 

@@ -12,28 +12,19 @@
 
 namespace {
 
+const KnownError knownErrors[]
+    = { { ENOENT, FileFault::Missing }, { EACCES, FileFault::NoAccess }, { EPERM, FileFault::NoAccess },
+          { ENOTDIR, FileFault::NotAFolderOnThePath }, { ELOOP, FileFault::TooManyLinks } };
+
 QString systemReason(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("die Datei ist nicht vorhanden");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("kein Zugriff auf die Datei");
-    case ENOTDIR:
-        return QStringLiteral("ein Teil des Pfades ist kein Ordner");
-    case ELOOP:
-        return QStringLiteral("zu viele symbolische Verknüpfungen");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    const QString known = knownReason(error, knownErrors);
+    return known.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : known;
 }
 
 QString kindReason(mode_t mode)
 {
-    if (S_ISDIR(mode))
-        return QStringLiteral("das ist ein Ordner, keine Datei");
-    return QStringLiteral("das ist keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät)");
+    return fileReason(S_ISDIR(mode) ? FileFault::Folder : FileFault::NotRegular);
 }
 
 } // namespace

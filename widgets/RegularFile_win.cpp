@@ -10,20 +10,14 @@
 
 namespace {
 
+const KnownError knownErrors[] = { { ERROR_FILE_NOT_FOUND, FileFault::Missing },
+    { ERROR_PATH_NOT_FOUND, FileFault::Missing }, { ERROR_ACCESS_DENIED, FileFault::NoAccess },
+    { ERROR_SHARING_VIOLATION, FileFault::Locked }, { ERROR_LOCK_VIOLATION, FileFault::Locked } };
+
 QString systemReason(DWORD error)
 {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return QStringLiteral("die Datei ist nicht vorhanden");
-    case ERROR_ACCESS_DENIED:
-        return QStringLiteral("kein Zugriff auf die Datei");
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return QStringLiteral("ein anderes Programm hält die Datei gesperrt");
-    default:
-        break;
-    }
+    if (const QString known = knownReason(long(error), knownErrors); !known.isEmpty())
+        return known;
     // The system's own words, in the language of the user's Windows.
     wchar_t *text = nullptr;
     const DWORD length = FormatMessageW(
@@ -33,11 +27,8 @@ QString systemReason(DWORD error)
     LocalFree(text);
     while (reason.endsWith(u'.'))
         reason.chop(1);
-    return reason.isEmpty() ? QStringLiteral("Fehler %1 des Systems").arg(error) : reason;
+    return reason.isEmpty() ? unnamedSystemError(error) : reason;
 }
-
-const QString folderReason = QStringLiteral("das ist ein Ordner, keine Datei");
-const QString kindReason = QStringLiteral("das ist keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät)");
 
 } // namespace
 
@@ -50,7 +41,7 @@ int openRegularFile(const QString &path)
     if (!GetFileAttributesExW(name, GetFileExInfoStandard, &look))
         throw PictureError(path, systemReason(GetLastError()));
     if (look.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        throw PictureError(path, folderReason);
+        throw PictureError(path, fileReason(FileFault::Folder));
 
     // Others may go on reading, writing or renaming it while we read.
     const HANDLE file
@@ -64,7 +55,7 @@ int openRegularFile(const QString &path)
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)
         || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(file);
-        throw PictureError(path, kindReason);
+        throw PictureError(path, fileReason(FileFault::NotRegular));
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
