@@ -5,16 +5,16 @@
 #   zip ZIP PICTURES-DIR
 #       unpacked into a folder whose path has blanks and umlauts, and started
 #       there, as Explorer starts a program: in its own folder.
-#   setup SETUP PICTURES-DIR ICO README
+#   setup SETUP PICTURES-DIR ICO SCHOOLS-PAGE
 #       installed silently, started from where its Start-menu entry points and
 #       in the folder the entry names, then uninstalled with the command that
-#       README gives schools, which must return only once all is removed; the
-#       prefix's files and registry must then be as they were before. The
-#       setup, the Start-menu entry, "Apps" and the uninstaller must show the
-#       icon ICO.
-#   setup_upgrade OLD-SETUP NEW-SETUP README
+#       SCHOOLS-PAGE (docs/schools.md) gives, which must return only once all
+#       is removed; the prefix's files and registry must then be as they were
+#       before. The setup, the Start-menu entry, "Apps" and the uninstaller
+#       must show the icon ICO.
+#   setup_upgrade OLD-SETUP NEW-SETUP SCHOOLS-PAGE
 #       OLD installed silently, then NEW over it: one entry under "Apps", at
-#       NEW's version, and exactly NEW's files; then README's uninstall
+#       NEW's version, and exactly NEW's files; then SCHOOLS-PAGE's uninstall
 #       command leaves the prefix as it was.
 #   msi MSI PICTURES-DIR ICO
 #       installed per machine with msiexec /qn, started from its Start-menu
@@ -381,8 +381,8 @@ read_link() {
     echo "ok: the Start-menu entry starts $target in $folder"
 }
 
-# readme_uninstall README: the silent uninstall exactly as README gives it to
-# schools, run as a deployment script runs it; it must return only once the
+# readme_uninstall SCHOOLS-PAGE: the silent uninstall exactly as that page
+# gives it to schools, run as a deployment script runs it; it must return only once the
 # program's folder and its "Apps" entry are gone.
 readme_uninstall() {
     local line started
@@ -391,15 +391,15 @@ readme_uninstall() {
     printf '%s\r\nexit /b %%ERRORLEVEL%%\r\n' "$line" >"$work/uninstall.cmd"
     started=$SECONDS
     wine cmd /c "$(win_path "$work/uninstall.cmd")" >>"$work/stderr.txt" 2>&1 \
-        || fail "the README's uninstall command failed with status $?"
+        || fail "the schools' page's uninstall command failed with status $?"
     # Nothing waits here for Wine's programs to end: what is not done now
     # would be done too late for a deployment script too.
-    [ -e "$installed" ] && fail "the README's uninstall command returned before Program Files\\Quorbel was gone"
+    [ -e "$installed" ] && fail "the schools' page's uninstall command returned before Program Files\\Quorbel was gone"
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorbel' >/dev/null 2>&1 \
-        && fail "the README's uninstall command returned before Quorbel's Apps entry was gone"
+        && fail "the schools' page's uninstall command returned before Quorbel's Apps entry was gone"
     ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp/~nsu* 2>/dev/null \
         && fail "the uninstaller left a copy of itself in the temporary folder"
-    echo "ok: the README's uninstall command returned after $((SECONDS - started)) s, with all removed: $line"
+    echo "ok: the schools' page's uninstall command returned after $((SECONDS - started)) s, with all removed: $line"
 }
 
 case $mode in
@@ -611,8 +611,8 @@ signed)
     verify "$installed/Uninstall.exe" "the installed uninstaller"
     ;;
 *)
-    echo "usage: wine.sh zip ZIP PICTURES-DIR | setup SETUP PICTURES-DIR ICO README" \
-        "| setup_upgrade OLD-SETUP NEW-SETUP README | msi MSI PICTURES-DIR ICO | msi_upgrade OLD-MSI NEW-MSI" \
+    echo "usage: wine.sh zip ZIP PICTURES-DIR | setup SETUP PICTURES-DIR ICO SCHOOLS-PAGE" \
+        "| setup_upgrade OLD-SETUP NEW-SETUP SCHOOLS-PAGE | msi MSI PICTURES-DIR ICO | msi_upgrade OLD-MSI NEW-MSI" \
         "| msi_downgrade OLD-MSI NEW-MSI | signed BUILD-DIR" >&2
     exit 2
     ;;
