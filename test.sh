@@ -14,7 +14,7 @@ esac
 "$root/scripts/setup.sh" test --fresh || exit 1
 
 # The real-window test needs an X server; CI has none, so bring our own.
-source "$root/tests/xsession.sh"
+source "$root/tests/lib/xsession.sh"
 session=$(mktemp -d)
 xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT

@@ -8,7 +8,7 @@ program=$(realpath "$1")
 pictures=$(realpath "$2")
 closer=$(realpath "$3")
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../lib/xsession.sh"
 # The program must open its window on this X server, whatever platform the
 # caller's environment names.
 export QT_QPA_PLATFORM=xcb

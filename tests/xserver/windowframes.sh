@@ -18,7 +18,7 @@ window_managers=(none openbox icewm)
 main_design=(871 200 603 670)
 licence_design=(192 107 417 303)
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../lib/xsession.sh"
 # The frames are those of X servers, whatever platform the caller's
 # environment names.
 export QT_QPA_PLATFORM=xcb

@@ -20,7 +20,7 @@ pictures=$(realpath "$2")
 shots=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 
-source "$here/xsession.sh"
+source "$here/../lib/xsession.sh"
 work=$(mktemp -d)
 pid= xvfb=
 cleanup() {

@@ -43,7 +43,7 @@ xwayland)
     ;;
 esac
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../lib/xsession.sh"
 work=$(mktemp -d)
 pid= xvfb= weston=
 cleanup() {

@@ -34,7 +34,7 @@ set -uo pipefail
 
 mode=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xsession.sh"
+source "$here/../lib/xsession.sh"
 
 work=$(mktemp -d)
 pid= xvfb=

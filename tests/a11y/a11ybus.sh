@@ -6,7 +6,7 @@
 set -uo pipefail
 
 if [ -z "${QUORBEL_INSIDE_A11Y_SESSION:-}" ]; then
-    source "$(dirname "$0")/xsession.sh"
+    source "$(dirname "$0")/../lib/xsession.sh"
     session=$(mktemp -d)
     xvfb=
     trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
