@@ -1,17 +1,6 @@
 # Sourced by every script that works the program in an X server of its own.
 
-# fail MESSAGE: ends the test with MESSAGE and the last of what the program
-# wrote to $work/stderr.txt; for the scripts that have no fail of their own.
-if ! declare -F fail >/dev/null; then
-    fail() {
-        echo "FAIL: $*" >&2
-        if [ -s "${work:-}/stderr.txt" ]; then
-            echo "--- what the program wrote to stderr:" >&2
-            tail -n 60 "$work/stderr.txt" >&2
-        fi
-        exit 1
-    }
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/fail.sh"
 
 # start_xvfb WORK-DIR [SCREEN]: starts Xvfb on a free display (1600x1000 unless
 # SCREEN says otherwise), exports DISPLAY and XDG_RUNTIME_DIR, and leaves the

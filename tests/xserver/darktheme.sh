@@ -22,6 +22,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../lib/xsession.sh"
 work=$(mktemp -d)
+# What fail shows: what the program and the tools it ran wrote.
+log=$work/stderr.txt
 pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

@@ -13,6 +13,8 @@ source "$(dirname "$0")/../lib/xsession.sh"
 # caller's environment names.
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
+# What fail shows: what the program and the tools it ran wrote.
+log=$work/stderr.txt
 pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

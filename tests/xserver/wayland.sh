@@ -45,6 +45,8 @@ esac
 
 source "$(dirname "$0")/../lib/xsession.sh"
 work=$(mktemp -d)
+# What fail shows: what the program and the tools it ran wrote.
+log=$work/stderr.txt
 pid= xvfb= weston=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

@@ -24,10 +24,6 @@ source "$(dirname "$0")/../lib/xsession.sh"
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
 xvfb= wm= pid=
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 end_session() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
