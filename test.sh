@@ -15,10 +15,7 @@ esac
 
 # The real-window test needs an X server; CI has none, so bring our own.
 source "$root/tests/lib/xsession.sh"
-session=$(mktemp -d)
-xvfb=
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
-start_xvfb "$session" || exit 1
+xvfb_session || exit 1
 
 failed=()
 jobs=$(nproc)

@@ -170,10 +170,7 @@ phase "The picture sets of amd64 and arm64 compared" compare_pictures || failed+
 
 # The real-window tests need an X server; an amd64 Xvfb shows the arm64 program.
 source "$root/tests/lib/xsession.sh"
-session=$(mktemp -d)
-xvfb=
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
-start_xvfb "$session" || exit 1
+xvfb_session || exit 1
 
 phase "The test suite under qemu" run_suite || failed+=(suite)
 phase "The package" show_package || failed+=(package)

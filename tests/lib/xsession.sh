@@ -31,6 +31,16 @@ start_xvfb() {
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 }
 
+# xvfb_session: for a script that runs all it starts on one X server. Starts
+# Xvfb in a new folder, $session, and sets the script's exit to end the server
+# and delete the folder.
+xvfb_session() {
+    session=$(mktemp -d) || return 1
+    xvfb=
+    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
+    start_xvfb "$session"
+}
+
 # screen_matches PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT CENTRED
 # Waits until window $wid shows PICTURE unscaled in the given box of its client
 # area; the last screenshot stays in $work/shot.png.
