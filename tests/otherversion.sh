@@ -28,7 +28,13 @@ bash "$(dirname "$0")/wine/exeresources.sh" "$work/quorbel.exe" "$work/$icon" "$
 # The setup program takes the same name from CPack; makensis would add a minute.
 cpack -G ZIP --config "$work/CPackConfig.cmake" -B "$work/package" >>"$work.log" 2>&1 \
     || { tail -n 30 "$work.log" >&2; fail "cpack cannot make the zip of version $version"; }
-zip=$work/package/quorbel-$version-windows-x64.zip
+# A build on a Qt before 6.8 marks its files as for testing only.
+package=$(sed -n 's/^QUORBEL_WINDOWS_PACKAGE:INTERNAL=//p' "$work/CMakeCache.txt")
+case $package in
+quorbel-$version-windows-x64 | quorbel-$version-windows-x64-qt*-test) ;;
+*) fail "the packages of version $version are named '$package'" ;;
+esac
+zip=$work/package/$package.zip
 [ -f "$zip" ] || fail "cpack made no $(basename "$zip"): $(ls "$work/package")"
 rm -f "$work.log"
 echo "ok: the zip of version $version is $(basename "$zip")"
