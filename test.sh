@@ -14,11 +14,8 @@ esac
 "$root/scripts/setup.sh" test --fresh || exit 1
 
 # The real-window test needs an X server; CI has none, so bring our own.
-source "$root/tests/xsession.sh"
-session=$(mktemp -d)
-xvfb=
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
-start_xvfb "$session" || exit 1
+source "$root/tests/lib/xsession.sh"
+xvfb_session || exit 1
 
 failed=()
 jobs=$(nproc)

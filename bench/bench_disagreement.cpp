@@ -3,7 +3,7 @@
 // that an error in any benchmark fails the whole program.
 
 #include "practice/Bildkatalog.h"
-#include "tests/TestSupport.h"
+#include "tests/offscreen/TestSupport.h"
 #include "widgets/BitmapFile.h"
 
 #include <benchmark/benchmark.h>

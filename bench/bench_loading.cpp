@@ -3,7 +3,7 @@
 #include "SideBySide.h"
 
 #include "practice/Bildkatalog.h"
-#include "tests/TestSupport.h"
+#include "tests/offscreen/TestSupport.h"
 #include "widgets/BitmapFile.h"
 
 #include <QImageReader>

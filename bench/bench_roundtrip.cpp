@@ -3,7 +3,7 @@
 
 #include "SideBySide.h"
 
-#include "tests/DrillFixture.h"
+#include "tests/offscreen/DrillFixture.h"
 
 #include <QImageReader>
 

@@ -7,7 +7,7 @@
 #include "licence/UnitmainLizenz.h"
 #include "practice/Bildkatalog.h"
 #include "practice/UnitMainQuorbel.h"
-#include "tests/TestSupport.h"
+#include "tests/offscreen/TestSupport.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/../tests/xsession.sh"
+source "$(dirname "$0")/../tests/lib/xsession.sh"
 start_xvfb "$work"
 unset QT_QPA_PLATFORM
 

@@ -123,18 +123,18 @@ run_suite() {
     if [ -n "$reduced" ]; then
         echo "qemu $version cannot start processes for Qt: tst_pictures runs without its generator runs, and tst_bitmapvariants on ImageMagick's files from amd64"
         local recorded=$session/imagemagick
-        QT_QPA_PLATFORM=offscreen QUORBEL_IMAGEMAGICK_RECORD=$recorded "$root/build-amd64/tests/tst_bitmapvariants" \
+        QT_QPA_PLATFORM=offscreen QUORBEL_IMAGEMAGICK_RECORD=$recorded "$root/build-amd64/tests/offscreen/tst_bitmapvariants" \
             >"$session/bitmapvariants-amd64.txt" 2>&1 || { cat "$session/bitmapvariants-amd64.txt"; status=1; }
-        QT_QPA_PLATFORM=offscreen QUORBEL_IMAGEMAGICK_FILES=$recorded "$root/build-arm64/tests/tst_bitmapvariants" \
+        QT_QPA_PLATFORM=offscreen QUORBEL_IMAGEMAGICK_FILES=$recorded "$root/build-arm64/tests/offscreen/tst_bitmapvariants" \
             || status=1
         local functions
-        export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen-desktop.json"
-        functions=$("$root/build-arm64/tests/tst_pictures" -functions | sed 's/()$//' \
+        export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/offscreen/offscreen-desktop.json"
+        functions=$("$root/build-arm64/tests/offscreen/tst_pictures" -functions | sed 's/()$//' \
             | grep -vxE 'generatorDrawsTheSameBytesEveryRun|generatorFailsWithOneLine|everyPictureLooksAsDrawn') \
             || status=1
         [ -n "$functions" ] || status=1
         # shellcheck disable=SC2086 # one name a line, none with blanks
-        "$root/build-arm64/tests/tst_pictures" $functions || status=1
+        "$root/build-arm64/tests/offscreen/tst_pictures" $functions || status=1
         unset QT_QPA_PLATFORM
     fi
     return "$status"
@@ -169,11 +169,8 @@ phase "Quorbel built for arm64" build_arm64 || exit 1
 phase "The picture sets of amd64 and arm64 compared" compare_pictures || failed+=(pictures)
 
 # The real-window tests need an X server; an amd64 Xvfb shows the arm64 program.
-source "$root/tests/xsession.sh"
-session=$(mktemp -d)
-xvfb=
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
-start_xvfb "$session" || exit 1
+source "$root/tests/lib/xsession.sh"
+xvfb_session || exit 1
 
 phase "The test suite under qemu" run_suite || failed+=(suite)
 phase "The package" show_package || failed+=(package)

@@ -117,15 +117,15 @@ if [ -n "$arch" ]; then
         echo "== A $kind laptop: Debian $suite for $kind from nothing"
         make_chroot "$suite" "$laptop_dir" "$mirror" --architectures="$kind" --variant=apt
         echo "Debian $suite for $kind made in $((SECONDS - start)) s"
-        mkdir -p "$laptop_dir/srv" "$laptop_dir/etc/apt/keyrings" "$laptop_dir/tmp/quorbel"
+        mkdir -p "$laptop_dir/srv" "$laptop_dir/etc/apt/keyrings" "$laptop_dir/tmp/quorbel/lib"
         cp -a "$chroot_dir/tmp/repository" "$laptop_dir/srv/quorbel"
         cp "$laptop_dir/srv/quorbel/quorbel-archive-keyring.gpg" "$laptop_dir/etc/apt/keyrings/"
         cp "$laptop_dir/srv/quorbel/quorbel.sources" "$laptop_dir/etc/apt/sources.list.d/"
         cp "$laptop_dir/srv/quorbel/quorbel.pref" "$laptop_dir/etc/apt/preferences.d/"
-        cp "$chroot_dir/work/quorbel/tests/installed.sh" "$chroot_dir/work/quorbel/tests/xsession.sh" \
-            "$laptop_dir/tmp/quorbel/"
-        local closer=build-arm64/tests/x11_close_window
-        [ "$kind" = "$arch" ] || closer=build-amd64/tests/x11_close_window
+        cp "$chroot_dir/work/quorbel/tests/installed.sh" "$laptop_dir/tmp/quorbel/"
+        cp "$chroot_dir/work/quorbel/tests/lib/"*.sh "$laptop_dir/tmp/quorbel/lib/"
+        local closer=build-arm64/tests/lib/x11_close_window
+        [ "$kind" = "$arch" ] || closer=build-amd64/tests/lib/x11_close_window
         cp "$chroot_dir/work/quorbel/$closer" "$laptop_dir/tmp/quorbel/"
         in_laptop() {
             in_mounted_chroot "$laptop_dir" --chdir=/ CI=true "$@" </dev/null
@@ -160,5 +160,5 @@ in_ci cpack --config build/CPackConfig.cmake -B /tmp/package >/dev/null
 packages=("$chroot_dir"/tmp/package/quorbel_*.deb)
 [ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || { echo "cpack made no one package: ${packages[*]}" >&2; exit 1; }
 in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/package/$(basename "${packages[0]}")"
-in_ci bash tests/installed.sh build/tests/x11_close_window
+in_ci bash tests/installed.sh build/tests/lib/x11_close_window
 echo "Debian $suite: the test command passed, and the package made there installs and starts"

@@ -218,7 +218,7 @@ configure_options >"$build/qt-source/configure-options.txt"
 # Debian package never needs; the Windows build ships them, so it finds them.
 "$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF \
     -DQUORBEL_HOST_GENERATOR="$root/build/pictures/generate_pictures" \
-    -DQUORBEL_HOST_BITMAPVARIANTS="$root/build/tests/tst_bitmapvariants" \
+    -DQUORBEL_HOST_BITMAPVARIANTS="$root/build/tests/offscreen/tst_bitmapvariants" \
     -DQUORBEL_FONT_FILES="$(IFS=';'; echo "${fonts[*]}")" \
     -DQUORBEL_QT_SOURCE="$build/qt-source" >/dev/null
 cmake --build "$build" --parallel "$jobs"

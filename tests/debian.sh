@@ -95,7 +95,7 @@ esac
 
 # The school: its packages, key and repository, and a laptop that uses them.
 if [ "$action" = school ]; then
-    source "$here/xsession.sh"
+    source "$here/lib/xsession.sh"
     root=$work/laptop
     keys=$work/school-keys
     # The web server's folders, where a web server running as nobody reaches

@@ -128,7 +128,7 @@ appstream_validator() {
         || fail "$* has more to say than the two hints on the id"
 }
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/lib/xsession.sh"
 
 # start_and_check HOW COMMAND...: starts the program through COMMAND, from
 # another folder, and checks that it runs in the installed picture folder.

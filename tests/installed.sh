@@ -5,7 +5,7 @@
 # does and the program must end with status 0; without it the program is ended.
 # Usage: tests/installed.sh [CLOSE-HELPER]
 set -uo pipefail
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/lib/xsession.sh"
 
 fail() {
     echo "FAIL: $*" >&2

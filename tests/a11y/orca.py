@@ -41,12 +41,11 @@ import tty
 
 import pyatspi
 
-# The helpers of the AT-SPI test, without leaving compiled files in the sources.
+# The helpers, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from atspi import close_window, fail, program_on_bus, text_of, wait_for, walk, x_window  # noqa: E402
+from accessible import (QUESTION, RIGHT, close_window, exercise, fail, focused, program_on_bus,  # noqa: E402
+                        text_of, wait_for, walk, x_window)
 
-EXERCISE = re.compile(r"Wie viel ist (\d+) mal (\d+)\?")
-RIGHT = "Richtig!"
 WRONG = "Noch nicht richtig."
 # From 9 the draw brings, on table 2: 4 after Start, then 5, 5, 5 and 1 after
 # right answers, 3 after Weiter.
@@ -294,23 +293,11 @@ def run(process, closer, transcript, braille):
     app, window = program_on_bus(process, 20, cached=True)
     wid = x_window()
 
-    def focused():
-        for node in walk(window):
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node
-        return None
-
-    def exercise(lead=""):
-        """The exercise the focused answer box describes after lead, as Orca
-        would say it."""
-        node = focused()
-        if node is None or node.name != "Antwort" or text_of(node) != "?":
-            return None
-        description = node.description
-        if not description.startswith(lead):
-            return None
-        match = EXERCISE.fullmatch(description[len(lead):].lstrip())
-        return (match.group(0), int(match.group(1)) * int(match.group(2))) if match else None
+    def said_exercise(lead=""):
+        """The exercise the focused answer box asks after lead, as Orca would
+        say it, and its product."""
+        found = exercise(window)
+        return (found.question, found.factor * found.table) if found and found.lead == lead else None
 
     count = None
 
@@ -351,12 +338,12 @@ def run(process, closer, transcript, braille):
     transcript.wait_said("Orca to present the button 'Start'", lambda text: text.startswith("Start"), 0)
 
     exercises = []
-    said, right = step("Start", lambda: key("space"), exercise, lambda shown: shown[0])
+    said, right = step("Start", lambda: key("space"), said_exercise, lambda shown: shown[0])
     exercises.append(said)
     count = next(n for n in walk(window) if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Richtige")
 
     def questioned():
-        node = focused()
+        node = focused(window)
         return node is not None and text_of(node) == "??"
 
     # The words, not the "??" that Orca leaves unsaid, nor its "selected".
@@ -365,17 +352,17 @@ def run(process, closer, transcript, braille):
 
     for number in range(1, 5):
         def settled(number=number):
-            return counted(number)() and exercise(RIGHT)
+            return counted(number)() and said_exercise(RIGHT)
         said, right = step(f"right answer {number}", lambda: answer(right), settled,
                            lambda shown: f"{RIGHT} {shown[0]}", brailled=braille)
         exercises.append(said)
 
     def weiter():
-        node = focused()
+        node = focused(window)
         return node if node is not None and node.name == "Weiter" else None
 
     step("right answer 5", lambda: answer(right), weiter, lambda shown: REWARD)
-    said, right = step("Weiter", lambda: key("space"), exercise, lambda shown: shown[0])
+    said, right = step("Weiter", lambda: key("space"), said_exercise, lambda shown: shown[0])
     exercises.append(said)
 
     # Time for a second saying of the last exercise to arrive, if one would.
@@ -386,7 +373,7 @@ def run(process, closer, transcript, braille):
         said = " | ".join(f"'{text}'" for text in utterances)
         brailled = " | ".join(f"'{text}'" for _, text in transcript.spoken(mark, end, BRAILLED))
         print(f"ok: after {name} Orca said: {said}; its braille line showed: {brailled or 'nothing'} ({took})")
-        heard = [m.group(0) for text in utterances for m in EXERCISE.finditer(text)]
+        heard = [m.group(0) for text in utterances for m in QUESTION.finditer(text)]
         if asked is not None and heard != [asked]:
             fail(f"after {name} Orca said the exercises {heard}; the program asked '{asked}', once")
         rights = sum(text.count(RIGHT) for text in utterances)

@@ -1,3 +1,6 @@
+// The windows as a screen reader reads them through Qt's accessibility layer:
+// roles, names, descriptions and states on every screen, the change events and
+// the announcements, the error box as an alert.
 #include "DrillFixture.h"
 #include "ScreenReader.h"
 

@@ -8,11 +8,13 @@ program=$(realpath "$1")
 pictures=$(realpath "$2")
 closer=$(realpath "$3")
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../lib/xsession.sh"
 # The program must open its window on this X server, whatever platform the
 # caller's environment names.
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
+# What fail shows: what the program and the tools it ran wrote.
+log=$work/stderr.txt
 pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

@@ -12,10 +12,10 @@ import sys
 
 import pyatspi
 
-# The helpers of the AT-SPI test, without leaving compiled files in the sources.
+# The helpers, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from atspi import (EXERCISE, close_window, fail, find, program_on_bus, run_program, text_of,  # noqa: E402
-                   wait_for, walk, x_window)
+from accessible import (close_window, exercise, fail, find, focused, program_on_bus, run_program,  # noqa: E402
+                        text_of, wait_for, x_window)
 from gi.repository import GLib  # noqa: E402
 
 ANSWER = ("Antwort", pyatspi.ROLE_TEXT)
@@ -49,14 +49,8 @@ def run(process, closer):
     wid = x_window()
     subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
 
-    def focused():
-        for node in walk(window):
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node
-        return None
-
     def focused_is(control):
-        node = focused()
+        node = focused(window)
         return node is not None and (node.name, node.getRole()) == control
 
     wait_for("the focus on 'Start'", lambda: focused_is(button("Start")))
@@ -68,17 +62,14 @@ def run(process, closer):
         subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=20)
         key("Return")
 
-    def exercise():
+    def asked_product():
         """The product the focused answer box asks for, once it asks."""
-        node = focused()
-        if node is None or node.name != "Antwort" or text_of(node) != "?":
-            return None
-        match = EXERCISE.match(node.description)
-        return int(match.group(1)) * int(match.group(2)) if match else None
+        found = exercise(window)
+        return found.factor * found.table if found else None
 
     def asks():
         """Whether the focused answer box asks for a product; 0 is one too."""
-        return exercise() is not None
+        return asked_product() is not None
 
     def step(name, act, settled, expected):
         """Does act, waits until settled, and checks that the focus moved as
@@ -89,7 +80,7 @@ def run(process, closer):
             wait_for(f"the program after {name}", settled)
         except SystemExit:
             # What the program showed then, for the reader of the failure.
-            node = focused()
+            node = focused(window)
             try:
                 held = text_of(node) if node is not None else None
             except NotImplementedError:
@@ -110,9 +101,9 @@ def run(process, closer):
         print(f"ok: {name}: " + (f"the focus moved once, to '{expected[0]}'" if expected else "the focus stayed"))
 
     step("Start", lambda: key("space"), asks, ANSWER)
-    product = exercise()
+    product = asked_product()
     count = find(window, pyatspi.ROLE_TEXT, "Richtige")
-    step("a wrong answer", lambda: answer(product + 1), lambda: text_of(focused()) == "??", None)
+    step("a wrong answer", lambda: answer(product + 1), lambda: text_of(focused(window)) == "??", None)
 
     for right in range(1, 26):
         reward = right % 5 == 0
@@ -127,7 +118,7 @@ def run(process, closer):
         if reward and right < 25:
             step(f"Weiter after {right}", lambda: key("space"), asks, ANSWER)
         if right < 25:
-            product = exercise()
+            product = asked_product()
 
     step("Start after the final reward", lambda: key("space"), asks, ANSWER)
     step("Tab", lambda: key("Tab"), lambda: focused_is(STOP), STOP)

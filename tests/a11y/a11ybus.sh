@@ -6,11 +6,8 @@
 set -uo pipefail
 
 if [ -z "${QUORBEL_INSIDE_A11Y_SESSION:-}" ]; then
-    source "$(dirname "$0")/xsession.sh"
-    session=$(mktemp -d)
-    xvfb=
-    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
-    start_xvfb "$session" || exit 1
+    source "$(dirname "$0")/../lib/xsession.sh"
+    xvfb_session || exit 1
     QUORBEL_INSIDE_A11Y_SESSION=1 dbus-run-session -- bash "$0" "$@"
     exit $?
 fi

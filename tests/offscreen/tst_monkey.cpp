@@ -1,3 +1,5 @@
+// Random keys and clicks on the running drill, through the window system: they
+// reach the rewards without an error, and one seed replays the same run.
 #include "DrillFixture.h"
 
 #include <QWindow>

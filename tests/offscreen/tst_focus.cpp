@@ -1,3 +1,4 @@
+// Where the keyboard focus goes at each change of screen of the main window.
 #include "DrillFixture.h"
 
 #include <QApplication>

@@ -1,17 +1,6 @@
 # Sourced by every script that works the program in an X server of its own.
 
-# fail MESSAGE: ends the test with MESSAGE and the last of what the program
-# wrote to $work/stderr.txt; for the scripts that have no fail of their own.
-if ! declare -F fail >/dev/null; then
-    fail() {
-        echo "FAIL: $*" >&2
-        if [ -s "${work:-}/stderr.txt" ]; then
-            echo "--- what the program wrote to stderr:" >&2
-            tail -n 60 "$work/stderr.txt" >&2
-        fi
-        exit 1
-    }
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/fail.sh"
 
 # start_xvfb WORK-DIR [SCREEN]: starts Xvfb on a free display (1600x1000 unless
 # SCREEN says otherwise), exports DISPLAY and XDG_RUNTIME_DIR, and leaves the
@@ -40,6 +29,16 @@ start_xvfb() {
     fi
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+}
+
+# xvfb_session: for a script that runs all it starts on one X server. Starts
+# Xvfb in a new folder, $session, and sets the script's exit to end the server
+# and delete the folder.
+xvfb_session() {
+    session=$(mktemp -d) || return 1
+    xvfb=
+    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
+    start_xvfb "$session"
 }
 
 # screen_matches PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT CENTRED

@@ -11,10 +11,7 @@ build=${1:?build dir}
 zip=${2:?zip}
 source_dir=$build/qt-source
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../lib/fail.sh"
 
 dsc=$(ls "$source_dir"/qt6-base_*.dsc 2>/dev/null)
 [ "$(wc -l <<<"$dsc")" = 1 ] && [ -f "$dsc" ] || fail "qt-source/ holds no one qt6-base .dsc: $dsc"

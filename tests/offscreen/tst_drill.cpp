@@ -1,3 +1,5 @@
+// The drill: the answer's conversion, right and wrong answers, a whole run to
+// the rewards, Stop, the table items, the draw of factors, and missing pictures.
 #include "DrillFixture.h"
 
 #include "practice/Bildkatalog.h"

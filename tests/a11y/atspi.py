@@ -4,147 +4,15 @@ with the keyboard and the accessibility actions.
 Usage: atspi.py PROGRAM PICTURES-DIR CLOSE-HELPER (run by a11ybus.sh, which
 provides the display and the accessibility bus)."""
 
-import os
-import re
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-import gi
+import pyatspi
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
-import pyatspi  # noqa: E402
-
-# The answer box describes its exercise, after a right answer with "Richtig!" first.
-EXERCISE = re.compile(r"^(?:Richtig! )?Wie viel ist (\d+) mal (\d+)\?$")
-
-
-def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, probe, seconds=10):
-    """Polls probe until it gives something true; fails the test after seconds."""
-    deadline = time.monotonic() + seconds
-    while True:
-        # Let libatspi see the change events, so no stale value is read.
-        context = GLib.MainContext.default()
-        while context.iteration(False):
-            pass
-        try:
-            value = probe()
-        except GLib.Error:
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(f"gave up waiting for {what}")
-        time.sleep(0.1)
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role, name=None):
-    for node in walk(root):
-        if node.getRole() == role and (name is None or node.name == name):
-            return node
-    return None
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def text_of(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
-
-
-def press(node):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    lowered = [n.lower() for n in names]
-    if "press" not in lowered:
-        fail(f"'{node.name}' offers no press action, only {names}")
-    action.doAction(lowered.index("press"))
-
-
-def picture_name(factor, table):
-    if factor == 0:
-        return "Eine leere Schale, keine Kugeln"
-    rows = "Reihe" if factor == 1 else "Reihen"
-    return f"{factor} {rows} mit je {table} Kugeln"
-
-
-def run_program(run):
-    """Starts the program given on the command line (PROGRAM PICTURES CLOSER)
-    in a folder of its own with its pictures, and runs run(process, closer)."""
-    program = os.path.realpath(sys.argv[1])
-    pictures = os.path.realpath(sys.argv[2])
-    closer = os.path.realpath(sys.argv[3])
-    work = tempfile.mkdtemp()
-    shutil.copytree(pictures, os.path.join(work, "bilder"))
-    with open(os.path.join(work, "stderr.txt"), "w+") as stderr:
-        process = subprocess.Popen([program], cwd=work, stderr=stderr)
-        try:
-            run(process, closer)
-        except SystemExit:
-            stderr.seek(0)
-            print("--- what the program wrote to stderr:\n" + stderr.read()[-4000:], file=sys.stderr)
-            raise
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait(10)
-            shutil.rmtree(work)
-
-
-def close_window(process, closer, wid):
-    """Closes the window as a desktop does; the program must end, with status 0."""
-    subprocess.run([closer, wid], check=True, timeout=20)
-    try:
-        status = process.wait(20)
-    except subprocess.TimeoutExpired:
-        fail("the program is still running 20 s after its window was closed")
-    if status != 0:
-        fail(f"the program ended with status {status}")
-
-
-def program_on_bus(process, seconds=10, cached=False):
-    """The program's application on the accessibility bus and its window ' Quorbel'.
-    Uncached, what the test reads comes from the program, not from libatspi's
-    cache, which hears of changes only through events the test may not listen to."""
-    desktop = pyatspi.Registry.getDesktop(0)
-
-    def application():
-        for app in desktop:
-            if app is not None and app.name == "quorbel" and app.get_process_id() == process.pid:
-                return app
-        return None
-
-    app = wait_for("the program on the accessibility bus", application, seconds)
-    if not cached:
-        app.set_cache_mask(Atspi.Cache.NONE)
-    window = wait_for("the window ' Quorbel'", lambda: next((w for w in app if w.name == " Quorbel"), None))
-    return app, window
-
-
-def x_window():
-    """The X window titled ' Quorbel', as xdotool finds it."""
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
-                         capture_output=True, text=True, timeout=20).stdout.split()
-    if not wid:
-        fail("no X window titled ' Quorbel'")
-    return wid[0]
+# The helpers, without leaving compiled files in the sources.
+sys.dont_write_bytecode = True
+from accessible import (close_window, exercise, fail, find, focused, picture_name, press,  # noqa: E402
+                        program_on_bus, run_program, showing, text_of, wait_for, walk, x_window)
 
 
 def main():
@@ -180,19 +48,10 @@ def run(process, closer):
 
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "Start"))
 
-    def focused():
-        for node in walk(window):
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node
-        return None
-
-    def exercise():
-        """The focused answer box and the exercise its description names."""
-        node = focused()
-        if node is None or node.name != "Antwort" or text_of(node) != "?":
-            return None
-        match = EXERCISE.match(node.description)
-        return (node, int(match.group(1)), int(match.group(2))) if match else None
+    def asked():
+        """The focused answer box and the exercise it asks."""
+        found = exercise(window)
+        return (found.box, found.factor, found.table) if found else None
 
     def check_screen(factor, table):
         lb3 = find(window, pyatspi.ROLE_LABEL, str(factor))
@@ -202,7 +61,7 @@ def run(process, closer):
         if [n.name for n in images] != [picture_name(factor, table)]:
             fail(f"the exercise {factor} mal {table} shows pictures named {[n.name for n in images]}")
 
-    box, factor, table = wait_for("the focused answer box with an exercise", exercise)
+    box, factor, table = wait_for("the focused answer box with an exercise", asked)
     if table != 2:
         fail(f"the run is of table {table}, but 1x2 was chosen")
     check_screen(factor, table)
@@ -226,7 +85,7 @@ def run(process, closer):
         subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(factor * table)], check=True)
         subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
         wait_for(f"the count {right}", lambda: text_of(count) == str(right))
-        box, factor, table = wait_for("the next exercise", exercise)
+        box, factor, table = wait_for("the next exercise", asked)
         check_screen(factor, table)
         # A right answer that brings the same exercise again leaves the same
         # words in the description: the program sends no change for it then.
@@ -267,7 +126,7 @@ def run(process, closer):
 
     press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Schließen"))
     wait_for("the dialog to close", lambda: licence() is None)
-    box, factor2, table2 = wait_for("the exercise after the dialog", exercise)
+    box, factor2, table2 = wait_for("the exercise after the dialog", asked)
     if (factor2, table2) != (factor, table):
         fail("the exercise changed while the licence dialog was open")
     if process.poll() is not None:
@@ -280,10 +139,10 @@ def run(process, closer):
         subprocess.run(["xdotool", "key", "--window", wid, "Return"], check=True)
         wait_for(f"the count {right}", lambda: text_of(count) == str(right))
         if right < 5:
-            box, factor, table = wait_for("the next exercise", exercise)
+            box, factor, table = wait_for("the next exercise", asked)
 
     def weiter_focused():
-        node = focused()
+        node = focused(window)
         if node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == "Weiter":
             return node
         return None

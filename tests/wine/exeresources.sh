@@ -10,10 +10,7 @@ exe=${1:?quorbel.exe}
 ico=${2:?the icon file the generator drew}
 version=${3:?the configured version}
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../lib/fail.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,3 +1,5 @@
+// The main window as designed: title, geometry, controls, fonts and icon, its
+// start screen, and a start picture that is missing, broken or replaced.
 #include "FileTraps.h"
 #include "TestSupport.h"
 

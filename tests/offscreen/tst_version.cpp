@@ -1,3 +1,4 @@
+// The version the program reports is the one its build was configured with.
 #include "TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// Every text of both windows must read under a dark desktop's palette, and a
+// typed answer is black on yellow from the first exercise on.
 #include "DrillFixture.h"
 
 #include "licence/UnitmainLizenz.h"

@@ -1,3 +1,6 @@
+// Broken pictures, file-system traps in their place and a bilder/ folder that
+// goes and comes back: the loader refuses what it cannot show and the drill goes
+// on; sound pictures load with their colours.
 #include "BrokenBitmaps.h"
 #include "DrillFixture.h"
 

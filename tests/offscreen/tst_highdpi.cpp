@@ -1,3 +1,5 @@
+// The main window on a scaled screen (QT_SCALE_FACTOR): its place, labels,
+// footer and pictures grow together.
 #include "DrillFixture.h"
 
 #include "practice/Bildkatalog.h"

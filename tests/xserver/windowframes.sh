@@ -18,16 +18,12 @@ window_managers=(none openbox icewm)
 main_design=(871 200 603 670)
 licence_design=(192 107 417 303)
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../lib/xsession.sh"
 # The frames are those of X servers, whatever platform the caller's
 # environment names.
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
 xvfb= wm= pid=
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 end_session() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null

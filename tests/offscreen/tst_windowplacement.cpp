@@ -1,3 +1,5 @@
+// Where a window lands: its fitted position on the screen and the correction
+// for a window manager's frame, kept when the user moves it.
 #include "TestSupport.h"
 
 #include "widgets/WindowPlacement.h"

@@ -43,7 +43,7 @@ xwayland)
     ;;
 esac
 
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../lib/xsession.sh"
 work=$(mktemp -d)
 # Weston's XWayland takes the lowest display number without a lock file in
 # /tmp and listens there even when another X server holds that number's
@@ -66,6 +66,8 @@ release_displays() {
     fi
     claimed=()
 }
+# What fail shows: what the program and the tools it ran wrote.
+log=$work/stderr.txt
 pid= xvfb= weston=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

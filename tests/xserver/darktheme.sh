@@ -20,8 +20,10 @@ pictures=$(realpath "$2")
 shots=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 
-source "$here/xsession.sh"
+source "$here/../lib/xsession.sh"
 work=$(mktemp -d)
+# What fail shows: what the program and the tools it ran wrote.
+log=$work/stderr.txt
 pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

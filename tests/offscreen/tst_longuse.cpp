@@ -1,3 +1,4 @@
+// Many whole runs in one session: resident memory stays within 2 MiB of the first run's.
 #include "DrillFixture.h"
 
 #include "ProcessMemory.h"

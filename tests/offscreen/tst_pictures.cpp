@@ -1,3 +1,5 @@
+// The picture set and the icons as the generator drew them: names, sizes,
+// contents and the same bytes every run.
 #include "TestSupport.h"
 
 #include "practice/Bildkatalog.h"

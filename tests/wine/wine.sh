@@ -34,9 +34,11 @@ set -uo pipefail
 
 mode=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/xsession.sh"
+source "$here/../lib/xsession.sh"
 
 work=$(mktemp -d)
+# What fail shows: what the program and the tools it ran wrote.
+log=$work/stderr.txt
 pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

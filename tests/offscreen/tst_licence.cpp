@@ -1,3 +1,5 @@
+// The licence dialog: hidden at start, opened modal from the footer or by F1,
+// closed again, with the drill's state untouched.
 #include "DrillFixture.h"
 
 #include "licence/UnitmainLizenz.h"
