@@ -6,7 +6,8 @@
 # caller's umask) and every line ending from the commit as it stands (whatever
 # the caller's git is set to convert); xz runs single-threaded, whose output
 # depends neither on the machine's cores nor on xz's default thread count
-# (which Debian 13's xz changed), and writes no name or time of its own.
+# (which Debian 13's xz changed), and writes no name or time of its own; the
+# caller's XZ_OPT and XZ_DEFAULTS would add options of theirs.
 # Usage: scripts/source-tarball.sh OUTPUT [COMMIT]   (COMMIT: HEAD if not given)
 set -euo pipefail
 
@@ -20,7 +21,8 @@ version=$(git -C "$root" show "$commit:cmake/Version.cmake" | sed -n 's/^set(QUO
 # off leaves no tarball that looks complete.
 partial=$output.partial
 trap 'rm -f "$partial"' EXIT
-git -C "$root" -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix="quorbel-$version/" "$commit" -- . ':(exclude)debian' \
-    | xz --threads=1 -6 --check=crc64 >"$partial"
+git -C "$root" -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf \
+    archive --format=tar --prefix="quorbel-$version/" "$commit" -- . ':(exclude)debian' \
+    | env -u XZ_DEFAULTS -u XZ_OPT xz --threads=1 -6 --check=crc64 >"$partial"
 mv "$partial" "$output"
 trap - EXIT
