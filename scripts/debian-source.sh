@@ -53,8 +53,8 @@ echo "== The source package quorbel $version, from $(git -C "$root" rev-parse --
 # both releases may start at once.
 source_dir=$(mktemp -d "$out/source.XXXXXX")
 orig=$source_dir/quorbel_$upstream.orig.tar.xz
-# The tarball's times are the commit's, and xz writes no name or time of its own.
-git -C "$root" archive --format=tar --prefix="quorbel-$upstream/" HEAD -- . ':(exclude)debian' | xz -6 >"$orig"
+# The release's source tarball, the same bytes each time it is made of HEAD.
+"$root/scripts/source-tarball.sh" "$orig" HEAD
 tar -xf "$orig" -C "$source_dir"
 git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir/quorbel-$upstream"
 

@@ -49,12 +49,13 @@ done
 # This machine's Debian archives, which give the source package of its Qt.
 source "$root/scripts/chroot.sh"
 
-# The cross compiler and what Qt's build needs beside it; NSIS for the setup
-# program, wixl for the MSI, osslsigncode to sign them; Wine, unzip, openssl
-# and ImageMagick for its tests, icoutils to read the icon and version back
-# from the program, and msitools to read the MSI's tables.
+# The cross compiler and what Qt's build needs beside it; zip for the zip,
+# NSIS for the setup program, wixl for the MSI (and faketime to give it the
+# release's time), osslsigncode to sign them; Wine, unzip, openssl and ImageMagick for its
+# tests, icoutils to read the icon and version back from the program, and
+# msitools to set the MSI's package code and read its tables.
 source "$root/scripts/packages.sh"
-install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils nsis wixl osslsigncode wine wine64 unzip \
+install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils zip nsis wixl faketime osslsigncode wine wine64 unzip \
     openssl imagemagick icoutils msitools
 # The bitmap test for this machine, which writes ImageMagick's files for the
 # Windows one.

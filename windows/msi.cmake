@@ -151,9 +151,34 @@ ${component_refs}
 </Wix>
 ")
 
+# wixl writes the time it runs as the package's dates, and a random package
+# code, and has no option for either: it runs at a stopped clock, the release's
+# time (the caller's SOURCE_DATE_EPOCH, or midnight of the release day), and
+# msibuild gives the package a code made of what it holds, as Windows asks: the
+# same package, the same code; another, another.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+    set(epoch ${CPACK_QUORBEL_RELEASE_EPOCH})
+endif()
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+string(TIMESTAMP stopped_clock "%Y-%m-%d %H:%M:%S" UTC)
+# The files' own times go into the cabinet as they are, not moved by faketime.
+set(at_release_time ${CMAKE_COMMAND} -E env TZ=UTC NO_FAKE_STAT=1 ${CPACK_QUORBEL_FAKETIME} -f "${stopped_clock}")
+set(contents)
+foreach(file ${name}.wxs quorbel.ico)
+    file(SHA256 ${CPACK_TOPLEVEL_DIRECTORY}/${file} hash)
+    string(APPEND contents " ${file} ${hash}")
+endforeach()
+foreach(file ${files})
+    file(SHA256 ${stage}/${file} hash)
+    string(APPEND contents " ${file} ${hash}")
+endforeach()
+string(UUID package_code NAMESPACE ${CPACK_QUORBEL_MSI_UPGRADE_CODE} NAME "package ${contents}" TYPE SHA1 UPPER)
+
 set(msi ${CPACK_TOPLEVEL_DIRECTORY}/${name}.msi)
 file(REMOVE ${msi})
-execute_process(COMMAND ${CPACK_QUORBEL_WIXL} --arch x64 -o ${name}.msi ${name}.wxs
+execute_process(COMMAND ${at_release_time} ${CPACK_QUORBEL_WIXL} --arch x64 -o ${name}.msi ${name}.wxs
     WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY}
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0 OR NOT EXISTS ${msi})
@@ -162,6 +187,20 @@ endif()
 # wixl says "unimplemented" of an attribute it ignores; none here may be.
 if(output MATCHES "unimplemented")
     message(FATAL_ERROR "wixl ignored part of ${name}.wxs:\n${output}")
+endif()
+# msibuild sets the subject, author and template with the code; they stay as wixl wrote them.
+execute_process(COMMAND ${CPACK_QUORBEL_MSIINFO} suminfo ${msi} OUTPUT_VARIABLE summary COMMAND_ERROR_IS_FATAL ANY)
+foreach(property Subject Author Template)
+    if(NOT summary MATCHES "(^|\n)${property}: ([^\n]*)")
+        message(FATAL_ERROR "msiinfo finds no ${property} in ${name}.msi:\n${summary}")
+    endif()
+    set(${property} "${CMAKE_MATCH_2}")
+endforeach()
+execute_process(COMMAND ${at_release_time} ${CPACK_QUORBEL_MSIBUILD} ${msi}
+        -s "${Subject}" "${Author}" "${Template}" "{${package_code}}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "msibuild could not set the package code of ${name}.msi:\n${output}")
 endif()
 execute_process(COMMAND sh ${CPACK_QUORBEL_SIGN} ${msi} COMMAND_ERROR_IS_FATAL ANY)
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${msi})
