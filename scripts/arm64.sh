@@ -49,6 +49,9 @@ install_packages() {
     # The amd64 X server, hand and eyes that watch the arm64 program; the
     # validators and Debian's package tools.
     packages+=(xvfb xdotool imagemagick x11-utils openbox icewm desktop-file-utils appstream dpkg-dev file lintian)
+    # debhelper builds both packages; the arm64 one's Build-Depends name
+    # pkgconf, whose arm64 package gives the cross pkg-config.
+    packages+=(build-essential debhelper pkgconf pkgconf:arm64)
     # The school's signed repository that serves both architectures.
     packages+=(gpg gpg-agent apt-utils xz-utils)
     # clang and libFuzzer's arm64 runtime for the fuzz targets.
@@ -58,14 +61,14 @@ install_packages() {
 
 # The amd64 pictures; the amd64 bitmap test, which writes ImageMagick's files
 # for an arm64 one that cannot start ImageMagick itself; and the amd64
-# package, which the school's repository serves beside the arm64 one.
+# package from debhelper, which the school's repository serves beside the
+# arm64 one.
 build_amd64_pictures() {
     rm -rf "$root/build-amd64"
     cmake -S "$root" -B "$root/build-amd64" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     "${build[@]}" "$root/build-amd64" --parallel "$jobs" \
         --target quorbel picture_set icon_set tst_bitmapvariants x11_close_window
-    cpack --config "$root/build-amd64/CPackConfig.cmake" -B "$root/build-amd64/package" >/dev/null
-    ls "$root"/build-amd64/package/quorbel_*_amd64.deb
+    "$root/scripts/build-deb.sh" "$root" "$root/build-amd64/package"
 }
 
 build_arm64() {

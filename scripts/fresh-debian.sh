@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes a Debian 12 or 13 from nothing, clones this repository's commit into it
-# and runs the test command there as CI runs it; then builds the package there,
-# installs it with apt and starts it from / under Xvfb. A package made
+# and runs the test command there as CI runs it; then installs the package the
+# test command built there with apt and starts it from / under Xvfb. A package made
 # elsewhere (say, on Debian 12) can be installed and started there first.
 # Needs root; installs mmdebstrap where it is missing.
 # --without-windows leaves out the test command's Windows stage.
@@ -31,6 +31,7 @@ while [ $# -gt 0 ]; do
 done
 # Making, mounting and removing the chroot, and the mirror it is made from.
 source "$root/scripts/chroot.sh"
+source "$root/scripts/laptop.sh"
 suite=$(debian_suite "$release")
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root, for mmdebstrap and chroot" >&2; exit 2; }
 source "$root/scripts/packages.sh"
@@ -80,7 +81,7 @@ if [ -n "$foreign" ]; then
     in_ci apt-get update -q
     in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "/tmp/$(basename "$foreign")" xvfb x11-utils xdotool imagemagick
-    in_ci bash tests/installed.sh
+    in_ci bash tests/packaging/installed.sh
     in_ci DEBIAN_FRONTEND=noninteractive apt-get purge -y -q quorbel
 fi
 
@@ -117,13 +118,11 @@ if [ -n "$arch" ]; then
         echo "== A $kind laptop: Debian $suite for $kind from nothing"
         make_chroot "$suite" "$laptop_dir" "$mirror" --architectures="$kind" --variant=apt
         echo "Debian $suite for $kind made in $((SECONDS - start)) s"
-        mkdir -p "$laptop_dir/srv" "$laptop_dir/etc/apt/keyrings" "$laptop_dir/tmp/quorbel"
+        mkdir -p "$laptop_dir/srv" "$laptop_dir/tmp/quorbel/packaging"
         cp -a "$chroot_dir/tmp/repository" "$laptop_dir/srv/quorbel"
-        cp "$laptop_dir/srv/quorbel/quorbel-archive-keyring.gpg" "$laptop_dir/etc/apt/keyrings/"
-        cp "$laptop_dir/srv/quorbel/quorbel.sources" "$laptop_dir/etc/apt/sources.list.d/"
-        cp "$laptop_dir/srv/quorbel/quorbel.pref" "$laptop_dir/etc/apt/preferences.d/"
-        cp "$chroot_dir/work/quorbel/tests/installed.sh" "$chroot_dir/work/quorbel/tests/xsession.sh" \
-            "$laptop_dir/tmp/quorbel/"
+        school_sources "$laptop_dir" "$laptop_dir/srv/quorbel"
+        cp "$chroot_dir/work/quorbel/tests/xsession.sh" "$laptop_dir/tmp/quorbel/"
+        cp "$chroot_dir/work/quorbel/tests/packaging/installed.sh" "$laptop_dir/tmp/quorbel/packaging/"
         local closer=build-arm64/tests/x11_close_window
         [ "$kind" = "$arch" ] || closer=build-amd64/tests/x11_close_window
         cp "$chroot_dir/work/quorbel/$closer" "$laptop_dir/tmp/quorbel/"
@@ -140,7 +139,7 @@ if [ -n "$arch" ]; then
             || { echo "the $kind laptop installed quorbel $installed" >&2; exit 1; }
         echo "Installed quorbel $installed in $((SECONDS - start)) s"
         start=$SECONDS
-        in_laptop bash /tmp/quorbel/installed.sh /tmp/quorbel/x11_close_window
+        in_laptop bash /tmp/quorbel/packaging/installed.sh /tmp/quorbel/x11_close_window
         echo "Started and closed in $((SECONDS - start)) s"
         remove_chroot "$laptop_dir"
     }
@@ -155,10 +154,10 @@ start=$SECONDS
 in_ci bash test.sh "${test_options[@]}"
 echo "The test command passed in Debian $suite in $((SECONDS - start)) s"
 
-echo "== The package made here, installed with apt and started from /"
-in_ci cpack --config build/CPackConfig.cmake -B /tmp/package >/dev/null
-packages=("$chroot_dir"/tmp/package/quorbel_*.deb)
-[ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || { echo "cpack made no one package: ${packages[*]}" >&2; exit 1; }
-in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/package/$(basename "${packages[0]}")"
-in_ci bash tests/installed.sh build/tests/x11_close_window
+echo "== The package made there by the test command, installed with apt and started from /"
+packages=("$chroot_dir"/work/quorbel/build/install-test/package/quorbel_*.deb)
+[ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] \
+    || { echo "the test command made no one package: ${packages[*]}" >&2; exit 1; }
+in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./build/install-test/package/$(basename "${packages[0]}")"
+in_ci bash tests/packaging/installed.sh build/tests/x11_close_window
 echo "Debian $suite: the test command passed, and the package made there installs and starts"

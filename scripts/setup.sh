@@ -34,9 +34,10 @@ if [ "$purpose" = test ]; then
     # the program on a Wayland desktop both ways.
     packages+=(weston xwayland qt6-wayland)
     # The validators of what a desktop reads, and the Debian package's tools:
-    # dpkg-shlibdeps and file find its dependencies, lintian checks it, xprop
-    # reads the window class a desktop matches with the entry.
-    packages+=(desktop-file-utils appstream dpkg-dev file lintian)
+    # debhelper builds it from debian/ with its Build-Depends, dpkg-shlibdeps
+    # and file find its dependencies, lintian checks it, xprop reads the
+    # window class a desktop matches with the entry.
+    packages+=(desktop-file-utils appstream build-essential debhelper dpkg-dev pkgconf file lintian)
     # Google Benchmark for the figures beside their floors.
     packages+=(libbenchmark-dev)
     # A school's signed repository and the laptop that uses it: gpg and its agent

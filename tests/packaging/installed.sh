@@ -3,9 +3,9 @@
 # needs is there, and `quorbel` started from / under an X server of its own
 # shows the start picture. With CLOSE-HELPER the window is closed as a close box
 # does and the program must end with status 0; without it the program is ended.
-# Usage: tests/installed.sh [CLOSE-HELPER]
+# Usage: tests/packaging/installed.sh [CLOSE-HELPER]
 set -uo pipefail
-source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/../xsession.sh"
 
 fail() {
     echo "FAIL: $*" >&2
