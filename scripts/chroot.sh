@@ -1,11 +1,11 @@
 # The one place that makes a Debian chroot, runs commands in it, mounts what
 # they need and removes it again; sourced by scripts/fresh-debian.sh,
-# scripts/setup.sh (which removes build/ with it), scripts/debian-source.sh
-# and the tests in tests/packaging/. Whatever is mounted for a chroot is
-# mounted in a mount namespace of its own, with private propagation: nothing
-# mounted there reaches the host, and all of it goes when the namespace's last
-# process ends, however that ends. So the host never has anything mounted below
-# a chroot to forget.
+# scripts/arm64-fresh.sh, scripts/setup.sh (which removes build/ with it),
+# scripts/debian-source.sh and the tests in tests/packaging/. Whatever is
+# mounted for a chroot is mounted in a mount namespace of its own, with
+# private propagation: nothing mounted there reaches the host, and all of it
+# goes when the namespace's last process ends, however that ends. So the host
+# never has anything mounted below a chroot to forget.
 
 chroot_helper=${BASH_SOURCE[0]}
 

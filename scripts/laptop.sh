@@ -1,6 +1,6 @@
 # A school's laptop, as a Debian made from nothing that takes Quorbel from the
 # school's repository; sourced by tests/packaging/school-repository.sh and
-# scripts/fresh-debian.sh.
+# scripts/arm64-fresh.sh.
 
 # school_sources ROOT REPOSITORY [URL]: gives the Debian in ROOT what an admin
 # copies from the school's repository that make-repository.sh made in
