@@ -73,12 +73,17 @@ in_chroot() {
 # the same, with /proc, /sys, /dev and a /dev/shm and /run of its own in ROOT, in
 # a mount namespace and a process namespace of its own. When COMMAND ends, or
 # this is killed, every process it left behind is killed and every mount goes.
+# Each folder of this machine in the array chroot_binds is bound at the same
+# place in ROOT, so that what the command writes there stays on this machine.
 in_mounted_chroot() {
-    local root=$1 command
+    local root=$1 command folder binds=()
     shift
+    for folder in ${chroot_binds[@]+"${chroot_binds[@]}"}; do
+        binds+=(--bind "$folder")
+    done
     chroot_command "$root" "$@"
     unshare --mount --propagation private --pid --fork --kill-child -- \
-        bash "$chroot_helper" --mounted "$root" "${command[@]}"
+        bash "$chroot_helper" --mounted "$root" ${binds[@]+"${binds[@]}"} "${command[@]}"
 }
 
 # mounted_below FOLDER: whether anything is mounted at FOLDER or below it, as
@@ -149,6 +154,11 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = --mounted ]; then
     mount --rbind /dev "$root/dev"
     mount -t tmpfs tmpfs "$root/dev/shm"
     mount -t tmpfs tmpfs "$root/run"
+    while [ "$1" = --bind ]; do
+        mkdir -p "$root$2"
+        mount --bind "$2" "$root$2"
+        shift 2
+    done
     # As the first process of its process namespace, this shell passes on the
     # signals that the kernel would not give to a first process without a
     # handler, and ends with the command; the kernel then ends whatever the

@@ -5,7 +5,9 @@
 # elsewhere (say, on Debian 12) can be installed and started there first.
 # Needs root; installs mmdebstrap where it is missing.
 # --without-windows leaves out the test command's Windows stage.
-# The arm64 check is scripts/arm64-fresh.sh.
+# The Windows stage takes Qt for Windows from this machine's cache
+# (/var/cache/quorbel), bound into the Debian made, and leaves it there when
+# it builds it. The arm64 check is scripts/arm64-fresh.sh.
 # Usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--keep]
 set -euo pipefail
 
@@ -64,9 +66,19 @@ if [ -n "$foreign" ]; then
 fi
 
 echo "== The test command"
+# Qt for Windows, built once for each key, stays on this machine between runs.
+if [ ${#test_options[@]} = 0 ]; then
+    mkdir -p /var/cache/quorbel
+    chroot_binds=(/var/cache/quorbel)
+fi
 start=$SECONDS
 in_ci bash test.sh "${test_options[@]}"
 echo "The test command passed in Debian $suite in $((SECONDS - start)) s"
+if [ ${#test_options[@]} = 0 ]; then
+    msis=("$chroot_dir"/work/quorbel/build-windows/*.msi)
+    [ ${#msis[@]} = 1 ] && [ -f "${msis[0]}" ] || { echo "the Windows stage made no one MSI: ${msis[*]}" >&2; exit 1; }
+    echo "The Windows stage made $(basename "${msis[0]}"), $(stat -c %s "${msis[0]}") bytes"
+fi
 
 echo "== The package made there by the test command, installed with apt and started from /"
 packages=("$chroot_dir"/work/quorbel/build/install-test/package/quorbel_*.deb)
