@@ -98,7 +98,8 @@ laptop() {
     cp -a "$chroot_dir/tmp/repository" "$laptop_dir/srv/quorbel"
     school_sources "$laptop_dir" "$laptop_dir/srv/quorbel"
     cp "$chroot_dir/work/quorbel/tests/xsession.sh" "$laptop_dir/tmp/quorbel/"
-    cp "$chroot_dir/work/quorbel/tests/packaging/installed.sh" "$laptop_dir/tmp/quorbel/packaging/"
+    cp "$chroot_dir/work/quorbel/tests/packaging/installed.sh" "$chroot_dir/work/quorbel/tests/packaging/common.sh" \
+        "$laptop_dir/tmp/quorbel/packaging/"
     local closer=build-arm64/tests/x11_close_window
     [ "$kind" = "$arch" ] || closer=build-amd64/tests/x11_close_window
     cp "$chroot_dir/work/quorbel/$closer" "$laptop_dir/tmp/quorbel/"

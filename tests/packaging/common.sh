@@ -2,7 +2,9 @@
 
 app_id=example.quorbel.Quorbel
 packaging_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-scripts=$(cd "$packaging_tests/../../scripts" && pwd)
+# Where the project's scripts are, in a checkout (not on a laptop, which has
+# the tests alone).
+scripts=$packaging_tests/../../scripts
 
 # fail MESSAGE: says why, with the end of the log the test keeps in $log, and
 # ends the test.
