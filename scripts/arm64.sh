@@ -5,8 +5,8 @@
 # package and its lintian, the benchmarks once, and the fuzz targets on their
 # seeds. The picture set the arm64 generator draws must be the very bytes the
 # amd64 one draws. Leaves the package in build-arm64/.
-# Needs root and binfmt_misc with qemu-aarch64 on the machine (fresh-debian.sh
-# --arch arm64 sees to both).
+# Needs root and binfmt_misc with qemu-aarch64 on the machine (arm64-fresh.sh
+# sees to both).
 # Usage: scripts/arm64.sh
 set -euo pipefail
 
@@ -33,39 +33,21 @@ install_packages() {
         updated=
     fi
     apt_update
-    local narrow=fonts-liberation
-    has_package fonts-liberation-sans-narrow && narrow=fonts-liberation-sans-narrow
-    # Debian 12 has the static emulator in qemu-user-static; Debian 13 builds
-    # qemu-user itself statically, and its qemu-user-static only depends on it.
-    local qemu=qemu-user-static
-    apt-cache depends qemu-user-static 2>/dev/null | grep -q 'Depends: qemu-user$' && qemu=qemu-user
-    # The amd64 compiler and Qt: the picture generator for the comparison, and
-    # the CMake files through which the arm64 build finds Qt's moc, uic and rcc.
-    local packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libx11-dev
-        fonts-liberation fonts-liberation2 "$narrow" fontconfig)
-    # The cross compiler, Debian's arm64 libraries and the emulator.
-    packages+=(crossbuild-essential-arm64 "$qemu" qt6-base-dev:arm64 qt6-svg-dev:arm64 libgl-dev:arm64
-        libx11-dev:arm64 libbenchmark-dev:arm64)
-    # The amd64 X server, hand and eyes that watch the arm64 program; the
-    # validators and Debian's package tools.
-    packages+=(xvfb xdotool imagemagick x11-utils openbox icewm desktop-file-utils appstream dpkg-dev file lintian)
-    # The school's signed repository that serves both architectures.
-    packages+=(gpg gpg-agent apt-utils xz-utils)
-    # clang and libFuzzer's arm64 runtime for the fuzz targets.
-    packages+=(clang libclang-rt-dev:arm64)
+    local packages
+    package_list arm64
     install_missing "${packages[@]}"
 }
 
 # The amd64 pictures; the amd64 bitmap test, which writes ImageMagick's files
 # for an arm64 one that cannot start ImageMagick itself; and the amd64
-# package, which the school's repository serves beside the arm64 one.
+# package from debhelper, which the school's repository serves beside the
+# arm64 one.
 build_amd64_pictures() {
     rm -rf "$root/build-amd64"
     cmake -S "$root" -B "$root/build-amd64" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     "${build[@]}" "$root/build-amd64" --parallel "$jobs" \
         --target quorbel picture_set icon_set tst_bitmapvariants x11_close_window
-    cpack --config "$root/build-amd64/CPackConfig.cmake" -B "$root/build-amd64/package" >/dev/null
-    ls "$root"/build-amd64/package/quorbel_*_amd64.deb
+    "$root/scripts/build-deb.sh" "$root" "$root/build-amd64/package"
 }
 
 build_arm64() {
@@ -103,7 +85,7 @@ run_suite() {
     #   the offscreen accessibility suite says;
     # - debian_base, school_repository, package_piuparts: a Debian of this
     #   machine's architecture made from nothing, which cannot install an arm64
-    #   package; fresh-debian.sh --arch arm64 installs it in an arm64 Debian.
+    #   package; arm64-fresh.sh installs it in an arm64 Debian.
     local left_out='tst_accessibility_events|atspi|atspi_focus|orca|debian_base|school_repository|package_piuparts'
     # - the three cases of tst_pictures that run the generator, where qemu is
     #   older than 8.0 (Debian 12's 7.2): its user mode refuses the clone with

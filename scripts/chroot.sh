@@ -1,11 +1,12 @@
 # The one place that makes a Debian chroot, runs commands in it, mounts what
 # they need and removes it again, and the one place that finds this machine's
-# Debian archives; sourced by scripts/fresh-debian.sh, scripts/setup.sh (which
-# removes build/ with it), tests/debian.sh, and scripts/windows.sh for the
-# archives alone. Whatever is mounted for a chroot is mounted in a mount
-# namespace of its own, with private propagation: nothing mounted there reaches
-# the host, and all of it goes when the namespace's last process ends, however
-# that ends. So the host never has anything mounted below a chroot to forget.
+# Debian archives; sourced by scripts/fresh-debian.sh, scripts/arm64-fresh.sh,
+# scripts/setup.sh (which removes build/ with it), scripts/debian-source.sh,
+# the tests in tests/packaging/, and scripts/windows.sh for the archives alone.
+# Whatever is mounted for a chroot is mounted in a mount namespace of its own,
+# with private propagation: nothing mounted there reaches the host, and all of
+# it goes when the namespace's last process ends, however that ends. So the
+# host never has anything mounted below a chroot to forget.
 
 chroot_helper=${BASH_SOURCE[0]}
 
@@ -83,12 +84,17 @@ in_chroot() {
 # the same, with /proc, /sys, /dev and a /dev/shm and /run of its own in ROOT, in
 # a mount namespace and a process namespace of its own. When COMMAND ends, or
 # this is killed, every process it left behind is killed and every mount goes.
+# Each folder of this machine in the array chroot_binds is bound at the same
+# place in ROOT, so that what the command writes there stays on this machine.
 in_mounted_chroot() {
-    local root=$1 command
+    local root=$1 command folder binds=()
     shift
+    for folder in ${chroot_binds[@]+"${chroot_binds[@]}"}; do
+        binds+=(--bind "$folder")
+    done
     chroot_command "$root" "$@"
     unshare --mount --propagation private --pid --fork --kill-child -- \
-        bash "$chroot_helper" --mounted "$root" "${command[@]}"
+        bash "$chroot_helper" --mounted "$root" ${binds[@]+"${binds[@]}"} "${command[@]}"
 }
 
 # mounted_below FOLDER: whether anything is mounted at FOLDER or below it, as
@@ -159,6 +165,11 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = --mounted ]; then
     mount --rbind /dev "$root/dev"
     mount -t tmpfs tmpfs "$root/dev/shm"
     mount -t tmpfs tmpfs "$root/run"
+    while [ "$1" = --bind ]; do
+        mkdir -p "$root$2"
+        mount --bind "$2" "$root$2"
+        shift 2
+    done
     # As the first process of its process namespace, this shell passes on the
     # signals that the kernel would not give to a first process without a
     # handler, and ends with the command; the kernel then ends whatever the

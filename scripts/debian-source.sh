@@ -148,29 +148,30 @@ grep -E '^(Total Test time|[0-9]+% tests passed)' "$results/build.log" || true
 cp "$chroot_dir"/build/*.deb "$chroot_dir"/build/*.changes "$chroot_dir"/build/*.buildinfo "$results/"
 changes=$(cd "$chroot_dir/build" && ls quorbel_*.changes)
 
-# The same build packaged by CPack, as ./test.sh packages it: a user must find
-# the same files with the same modes in both, and in Debian's package only what
-# every Debian package has besides.
-echo "== The package's files against those of CPack's package from the same build"
+# The same build installed by CMake, as a user installs it: the package must
+# hold the same files with the same modes, and besides them only what every
+# Debian package has.
+echo "== The package's files against those that cmake --install puts in place from the same build"
 triplet=$(in_debian dpkg-architecture -q DEB_HOST_GNU_TYPE)
-# CPack asks file which of the files are programs, for dpkg-shlibdeps.
-in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends file >/dev/null
-as_builder cpack --config "src/obj-$triplet/CPackConfig.cmake" -B /build/cpack >"$results/cpack.log" 2>&1 \
-    || { cat "$results/cpack.log" >&2; exit 1; }
-cpack_debs=("$chroot_dir"/build/cpack/quorbel_*.deb)
-[ ${#cpack_debs[@]} = 1 ] && [ -f "${cpack_debs[0]}" ] || { echo "cpack made no one package: ${cpack_debs[*]}" >&2; exit 1; }
+as_builder env DESTDIR=/build/cmake-install cmake --install "src/obj-$triplet" --prefix /usr --strip \
+    >"$results/cmake-install.log" 2>&1 || { cat "$results/cmake-install.log" >&2; exit 1; }
+# tree_files: each file's mode and path, as dpkg-deb --contents shows them.
+tree_files() {
+    (cd "$chroot_dir/build/cmake-install" && find . -mindepth 1 \( -type d -printf '%M %P/\n' \) -o -printf '%M %P\n') \
+        | sed 's|^\([^ ]*\) |\1 /|' | sort
+}
 # package_files DEB: each file's mode and path, but for the root folder.
 package_files() {
     dpkg-deb --contents "$1" | awk '$6 != "./" { print $1, substr($6, 2) }' | sort
 }
-package_files "${cpack_debs[0]}" >"$results/files-cpack.txt"
+tree_files >"$results/files-cmake-install.txt"
 package_files "$results/quorbel_${version}_$(in_debian dpkg --print-architecture).deb" \
     | grep -v -e ' /usr/share/doc/quorbel/changelog\.Debian\.gz$' -e ' /usr/share/lintian/' >"$results/files-debian.txt"
-if ! diff -u "$results/files-cpack.txt" "$results/files-debian.txt"; then
-    echo "Debian's package and CPack's differ in the files above" >&2
+if ! diff -u "$results/files-cmake-install.txt" "$results/files-debian.txt"; then
+    echo "Debian's package and the install from the same build differ in the files above" >&2
     exit 1
 fi
-echo "Both packages hold the same $(wc -l <"$results/files-debian.txt") files and folders"
+echo "Both hold the same $(wc -l <"$results/files-debian.txt") files and folders"
 
 echo "== lintian --pedantic of Debian $suite, on the source and on each binary package"
 in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian >/dev/null

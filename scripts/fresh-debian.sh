@@ -1,30 +1,25 @@
 #!/usr/bin/env bash
 # Makes a Debian 12 or 13 from nothing, clones this repository's commit into it
-# and runs the test command there as CI runs it; then builds the package there,
-# installs it with apt and starts it from / under Xvfb. A package made
+# and runs the test command there as CI runs it; then installs the package the
+# test command built there with apt and starts it from / under Xvfb. A package made
 # elsewhere (say, on Debian 12) can be installed and started there first.
 # Needs root; installs mmdebstrap where it is missing.
 # --without-windows leaves out the test command's Windows stage.
-# --arch arm64 builds for arm64 there instead, with Debian's cross compiler,
-# runs the tests under qemu (scripts/arm64.sh), copies the package into build/
-# and installs and starts it in an arm64 Debian made from nothing, under qemu.
-# Usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--arch arm64] [--keep]
+# The Windows stage takes Qt for Windows from this machine's cache
+# (/var/cache/quorbel), bound into the Debian made, and leaves it there when
+# it builds it. The arm64 check is scripts/arm64-fresh.sh.
+# Usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--keep]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-release=${1:?usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--arch arm64] [--keep]}
+release=${1:?usage: scripts/fresh-debian.sh 12|13|CODENAME [--commit REV] [--also-install DEB] [--without-windows] [--keep]}
 shift
-commit=HEAD foreign= keep= test_options=() arch=
+commit=HEAD foreign= keep= test_options=()
 while [ $# -gt 0 ]; do
     case $1 in
     --commit) commit=${2:?}; shift 2 ;;
     --also-install) foreign=$(realpath "${2:?}"); shift 2 ;;
     --without-windows) test_options+=(--without-windows); shift ;;
-    --arch)
-        arch=${2:?}
-        [ "$arch" = arm64 ] || { echo "--arch: only arm64 is known" >&2; exit 2; }
-        shift 2
-        ;;
     --keep) keep=yes; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
@@ -35,20 +30,6 @@ suite=$(debian_suite "$release")
 [ "$(id -u)" -eq 0 ] || { echo "fresh-debian.sh needs root, for mmdebstrap and chroot" >&2; exit 2; }
 source "$root/scripts/packages.sh"
 install_missing mmdebstrap
-if [ -n "$arch" ]; then
-    # This machine runs arm64 programs through qemu, registered with
-    # binfmt_misc, which a machine made new has not even mounted; arch-test
-    # is what mmdebstrap asks whether a foreign architecture runs.
-    install_missing qemu-user-static binfmt-support arch-test
-    [ -e /proc/sys/fs/binfmt_misc/status ] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-    if ! arch-test arm64 >/dev/null 2>&1; then
-        # binfmt-support registers Debian 12's qemu; Debian 13's leaves it to
-        # systemd's binfmt.d, which a chroot or a container never ran.
-        update-binfmts --enable qemu-aarch64 \
-            || /usr/lib/systemd/systemd-binfmt /usr/lib/binfmt.d/qemu-aarch64.conf
-    fi
-    arch-test arm64 >/dev/null || { echo "this machine cannot run arm64 programs, even under qemu" >&2; exit 1; }
-fi
 commit=$(git -C "$root" rev-parse --verify "$commit^{commit}")
 
 mirror=$(debian_mirror)
@@ -80,85 +61,29 @@ if [ -n "$foreign" ]; then
     in_ci apt-get update -q
     in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "/tmp/$(basename "$foreign")" xvfb x11-utils xdotool imagemagick
-    in_ci bash tests/installed.sh
+    in_ci bash tests/packaging/installed.sh
     in_ci DEBIAN_FRONTEND=noninteractive apt-get purge -y -q quorbel
 fi
 
-if [ -n "$arch" ]; then
-    echo "== Quorbel built for $arch and tested under qemu, in the amd64 Debian $suite"
-    start=$SECONDS
-    in_ci bash scripts/arm64.sh
-    echo "Built and tested for $arch in $((SECONDS - start)) s"
-    packages=("$chroot_dir"/work/quorbel/build-arm64/quorbel_*_"$arch".deb)
-    [ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || { echo "no one $arch package: ${packages[*]}" >&2; exit 1; }
-    deb=$(basename "${packages[0]}")
-    mkdir -p "$root/build"
-    cp "${packages[0]}" "$root/build/"
-    echo "The package is $root/build/$deb"
-
-    # One signed repository for a school with laptops of both kinds, as
-    # make-repository.sh makes it: the amd64 package built beside the arm64
-    # one, from the same tree. The laptops read it as a shared folder.
-    echo "== One signed repository for amd64 and $arch"
-    amd64_packages=("$chroot_dir"/work/quorbel/build-amd64/package/quorbel_*_amd64.deb)
-    [ ${#amd64_packages[@]} = 1 ] && [ -f "${amd64_packages[0]}" ] \
-        || { echo "no one amd64 package: ${amd64_packages[*]}" >&2; exit 1; }
-    in_ci bash scripts/make-repository.sh --url file:/srv/quorbel /root/school-keys /tmp/repository \
-        "build-amd64/package/$(basename "${amd64_packages[0]}")" "build-arm64/$deb"
-    release_file=$chroot_dir/tmp/repository/dists/$suite/Release
-    grep -qx "Architectures: amd64 $arch" "$release_file" \
-        || { echo "the repository is not for amd64 and $arch: $(grep Architectures "$release_file")" >&2; exit 1; }
-
-    # laptop ARCHITECTURE: a Debian of that architecture made from nothing
-    # (an arm64 one runs its maintainer scripts under qemu), which installs
-    # quorbel from the school's repository with apt and starts it from /.
-    laptop() {
-        local kind=$1 laptop_dir=$work/laptop-$1 start=$SECONDS installed
-        echo "== A $kind laptop: Debian $suite for $kind from nothing"
-        make_chroot "$suite" "$laptop_dir" "$mirror" --architectures="$kind" --variant=apt
-        echo "Debian $suite for $kind made in $((SECONDS - start)) s"
-        mkdir -p "$laptop_dir/srv" "$laptop_dir/etc/apt/keyrings" "$laptop_dir/tmp/quorbel/lib"
-        cp -a "$chroot_dir/tmp/repository" "$laptop_dir/srv/quorbel"
-        cp "$laptop_dir/srv/quorbel/quorbel-archive-keyring.gpg" "$laptop_dir/etc/apt/keyrings/"
-        cp "$laptop_dir/srv/quorbel/quorbel.sources" "$laptop_dir/etc/apt/sources.list.d/"
-        cp "$laptop_dir/srv/quorbel/quorbel.pref" "$laptop_dir/etc/apt/preferences.d/"
-        cp "$chroot_dir/work/quorbel/tests/installed.sh" "$laptop_dir/tmp/quorbel/"
-        cp "$chroot_dir/work/quorbel/tests/lib/"*.sh "$laptop_dir/tmp/quorbel/lib/"
-        local closer=build-arm64/tests/lib/x11_close_window
-        [ "$kind" = "$arch" ] || closer=build-amd64/tests/lib/x11_close_window
-        cp "$chroot_dir/work/quorbel/$closer" "$laptop_dir/tmp/quorbel/"
-        in_laptop() {
-            in_mounted_chroot "$laptop_dir" --chdir=/ CI=true "$@" </dev/null
-        }
-        echo "== The $kind laptop installs quorbel from the school's repository and starts it from /"
-        start=$SECONDS
-        in_laptop apt-get update -q
-        in_laptop DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-            quorbel xvfb x11-utils xdotool imagemagick
-        installed=$(in_laptop dpkg-query -W -f '${Version} ${Architecture}' quorbel)
-        [ "$installed" = "$(dpkg-deb -f "${packages[0]}" Version) $kind" ] \
-            || { echo "the $kind laptop installed quorbel $installed" >&2; exit 1; }
-        echo "Installed quorbel $installed in $((SECONDS - start)) s"
-        start=$SECONDS
-        in_laptop bash /tmp/quorbel/installed.sh /tmp/quorbel/x11_close_window
-        echo "Started and closed in $((SECONDS - start)) s"
-        remove_chroot "$laptop_dir"
-    }
-    laptop "$arch"
-    laptop amd64
-    echo "Debian $suite: Quorbel built for $arch passed its tests under qemu, and a laptop of either kind installs its own package from one repository and starts it"
-    exit 0
-fi
-
 echo "== The test command"
+# Qt for Windows, built once for each key, stays on this machine between runs.
+if [ ${#test_options[@]} = 0 ]; then
+    mkdir -p /var/cache/quorbel
+    chroot_binds=(/var/cache/quorbel)
+fi
 start=$SECONDS
 in_ci bash test.sh "${test_options[@]}"
 echo "The test command passed in Debian $suite in $((SECONDS - start)) s"
+if [ ${#test_options[@]} = 0 ]; then
+    msis=("$chroot_dir"/work/quorbel/build-windows/*.msi)
+    [ ${#msis[@]} = 1 ] && [ -f "${msis[0]}" ] || { echo "the Windows stage made no one MSI: ${msis[*]}" >&2; exit 1; }
+    echo "The Windows stage made $(basename "${msis[0]}"), $(stat -c %s "${msis[0]}") bytes"
+fi
 
-echo "== The package made here, installed with apt and started from /"
-in_ci cpack --config build/CPackConfig.cmake -B /tmp/package >/dev/null
-packages=("$chroot_dir"/tmp/package/quorbel_*.deb)
-[ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || { echo "cpack made no one package: ${packages[*]}" >&2; exit 1; }
-in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/package/$(basename "${packages[0]}")"
-in_ci bash tests/installed.sh build/tests/lib/x11_close_window
+echo "== The package made there by the test command, installed with apt and started from /"
+packages=("$chroot_dir"/work/quorbel/build/install-test/package/quorbel_*.deb)
+[ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] \
+    || { echo "the test command made no one package: ${packages[*]}" >&2; exit 1; }
+in_ci DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./build/install-test/package/$(basename "${packages[0]}")"
+in_ci bash tests/packaging/installed.sh build/tests/lib/x11_close_window
 echo "Debian $suite: the test command passed, and the package made there installs and starts"

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <psapi.h>
 
-qint64 residentBytes()
+qint64 bytesInUse()
 {
     // What the heap keeps free would count as in use otherwise. The working
     // set is what Linux calls resident; Wine does not count private bytes.

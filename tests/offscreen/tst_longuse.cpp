@@ -51,11 +51,11 @@ void TestLongUse::manyWholeRuns()
         if (!drill.visible().contains(u"BtStart"_s) || drill.stop->isVisible() || richtige != 0)
             QFAIL(qPrintable(u"run %1 did not end on the final screen"_s.arg(run)));
         if (run == 1)
-            afterFirst = residentBytes();
+            afterFirst = bytesInUse();
     }
-    const qint64 afterLast = residentBytes();
+    const qint64 afterLast = bytesInUse();
     QVERIFY(drill.errors.messages.isEmpty());
-    qInfo("resident memory after the first run %lld KiB, after run %d %lld KiB", afterFirst / 1024, runs,
+    qInfo("memory in use after the first run %lld KiB, after run %d %lld KiB", afterFirst / 1024, runs,
         afterLast / 1024);
     // Under AddressSanitizer freed memory sits in quarantine; there LeakSanitizer
     // answers for leaks at exit instead.

@@ -10,10 +10,7 @@ set -uo pipefail
 source_dir=${1:?source dir}
 work=${2:?work dir}
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../lib/fail.sh"
 
 if ! git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
     echo "SKIP: $source_dir is not a git work tree"

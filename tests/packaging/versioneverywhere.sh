@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every place that names the version takes it from the one the build is
 # configured with: the tree configured with another version and release day,
-# in a build folder of its own, its program asked for its version, its package
-# made and read. Only what the package holds is built.
+# in a build folder of its own, its program asked for its version; and its
+# Debian package made from the same tree with that version and read.
 # Usage: versioneverywhere.sh SOURCE-DIR WORK-DIR CMAKE-ARGUMENT...
 set -uo pipefail
+source "$(dirname "$0")/common.sh"
 
 source_dir=${1:?source dir}
 work=${2:?work dir}
@@ -13,15 +14,9 @@ shift 2
 version=2.3.4
 day=2027-03-05
 man_date='5. M\(:arz 2027'
-arch=${QUORBEL_DEB_ARCHITECTURE:-$(dpkg --print-architecture)} || exit 1
-app_id=example.quorbel.Quorbel
+arch=$(deb_architecture)
 
 log=$work.log
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$log" ] && { echo "--- output:" >&2; tail -n 30 "$log" >&2; }
-    exit 1
-}
 # check WHAT GOT EXPECTED
 check() {
     [ "$2" = "$3" ] || fail "$1 is '$2', not '$3'"
@@ -31,8 +26,7 @@ check() {
 rm -rf "$work"
 trap 'rm -rf "$work" "$log"' EXIT
 build=$work/build
-# Unoptimised, and CPack's install builds only what was built here, not the
-# whole suite: the package needs only the program and its pictures.
+# Unoptimised, and only what the program's version shows in.
 cmake -S "$source_dir" -B "$build" "$@" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DQUORBEL_VERSION=$version -DQUORBEL_RELEASE_DATE=$day >"$log" 2>&1 \
     || fail "cannot configure with version $version of $day"
@@ -55,11 +49,11 @@ check "what cmake -P cmake/Version.cmake reads with the same settings" \
     "$(cmake -DQUORBEL_VERSION=$version -DQUORBEL_RELEASE_DATE=$day -P "$source_dir/cmake/Version.cmake")" \
     "$(cat "$build/version.sh")"
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" >>"$log" 2>&1 || fail "cpack failed"
-deb=$work/package/quorbel_${version}_$arch.deb
-[ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$work/package")"
-echo "ok: the package's file is $(basename "$deb")"
-check "the package's version" "$(dpkg-deb -f "$deb" Version)" $version
+# debhelper, as for every package, with the version and day named for the copy.
+deb=$("$scripts/build-deb.sh" "$source_dir" "$work/package" --arch "$arch" \
+    --version $version --date $day 2>>"$log") || { log=$work/package/build.log; fail "build-deb.sh failed"; }
+check "the package's file" "$(basename "$deb")" "quorbel_${version}-1_$arch.deb"
+check "the package's version" "$(dpkg-deb -f "$deb" Version)" $version-1
 
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x failed"
@@ -67,6 +61,9 @@ changelog=$work/changelog
 zcat "$unpacked/usr/share/doc/quorbel/changelog.gz" >"$changelog" || fail "the package holds no changelog"
 check "the changelog's newest version" "$(dpkg-parsechangelog -l "$changelog" -S Version)" $version
 check "the changelog's newest date" "$(dpkg-parsechangelog -l "$changelog" -S Date)" "$(date -u -R -d $day)"
+zcat "$unpacked/usr/share/doc/quorbel/changelog.Debian.gz" >"$changelog" || fail "the package holds no Debian changelog"
+check "the Debian changelog's newest version" "$(dpkg-parsechangelog -l "$changelog" -S Version)" $version-1
+check "the Debian changelog's newest date" "$(dpkg-parsechangelog -l "$changelog" -S Date)" "$(date -u -R -d $day)"
 
 check "the manual page's title line" "$(zcat "$unpacked/usr/share/man/man1/quorbel.1.gz" | head -n 1)" \
     ".TH QUORBEL 1 \"$man_date\" \"Quorbel $version\" \"Lernprogramme\""

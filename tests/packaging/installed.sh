@@ -3,19 +3,15 @@
 # needs is there, and `quorbel` started from / under an X server of its own
 # shows the start picture. With CLOSE-HELPER the window is closed as a close box
 # does and the program must end with status 0; without it the program is ended.
-# Usage: tests/installed.sh [CLOSE-HELPER]
+# Usage: tests/packaging/installed.sh [CLOSE-HELPER]
 set -uo pipefail
-source "$(dirname "$0")/lib/xsession.sh"
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "${work:-}/program.log" ] && tail -n 20 "$work/program.log" >&2
-    exit 1
-}
+source "$(dirname "$0")/common.sh"
+source "$packaging_tests/../lib/xsession.sh"
 
 closer=
 [ $# -gt 0 ] && closer=$(realpath "$1")
 work=$(mktemp -d)
+log=$work/program.log
 xvfb= pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -25,7 +21,7 @@ fc-list : family | grep -qx 'Liberation Sans' || fail "the package did not bring
 
 start_xvfb "$work" || fail "no X server"
 cd / || fail "cannot enter /"
-QT_QPA_PLATFORM=xcb quorbel >"$work/program.log" 2>&1 &
+QT_QPA_PLATFORM=xcb quorbel >"$log" 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^ Quorbel$' | head -n 1)
 [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"

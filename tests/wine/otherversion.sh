@@ -12,10 +12,7 @@ version=${3:?version}
 icon=${4:?icon file below the build folder}
 shift 4
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../lib/fail.sh"
 
 rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +21,7 @@ cmake -S "$source_dir" -B "$work" "$@" -DQUORBEL_VERSION="$version" -DBUILD_TEST
     || { tail -n 30 "$work.log" >&2; fail "cannot configure with version $version"; }
 cmake --build "$work" --target quorbel --parallel 2 >>"$work.log" 2>&1 \
     || { tail -n 30 "$work.log" >&2; fail "cannot build quorbel.exe with version $version"; }
-bash "$(dirname "$0")/wine/exeresources.sh" "$work/quorbel.exe" "$work/$icon" "$version" || exit 1
+bash "$(dirname "$0")/exeresources.sh" "$work/quorbel.exe" "$work/$icon" "$version" || exit 1
 # The setup program takes the same name from CPack; makensis would add a minute.
 cpack -G ZIP --config "$work/CPackConfig.cmake" -B "$work/package" >>"$work.log" 2>&1 \
     || { tail -n 30 "$work.log" >&2; fail "cpack cannot make the zip of version $version"; }

@@ -14,10 +14,7 @@ version=${3:?version}
 fonts=${4:?font files}
 shift 4
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../lib/fail.sh"
 
 regular=$(tr ':' '\n' <<<"$fonts" | grep -v -i 'bold' | paste -sd';')
 [ -n "$regular" ] && [ "$regular" != "${fonts//:/;}" ] || fail "no bold font among $fonts to leave out"
