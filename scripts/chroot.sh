@@ -77,7 +77,20 @@ in_mounted_chroot() {
     shift
     chroot_command "$root" "$@"
     unshare --mount --propagation private --pid --fork --kill-child -- \
-        bash "$chroot_helper" --mounted "$root" "${command[@]}"
+        bash "$chroot_helper" --mounted "${chroot_shared[@]/#/--share=}" "$root" "${command[@]}"
+}
+chroot_shared=()
+
+# in_mounted_chroot_sharing FOLDER ROOT [ENV-OPTION]... [NAME=VALUE]... COMMAND
+# [ARGUMENT]...: in_mounted_chroot, with this machine's FOLDER bound at the same
+# place in ROOT, for this command alone: the cache of Qt for Windows
+# (/var/cache/quorbel), so that a Debian made from nothing builds that Qt only
+# once for the machine. FOLDER is made where it is missing.
+in_mounted_chroot_sharing() {
+    local chroot_shared=("$1")
+    shift
+    mkdir -p "${chroot_shared[0]}"
+    in_mounted_chroot "$@"
 }
 
 # mounted_below FOLDER: whether anything is mounted at FOLDER or below it, as
@@ -139,10 +152,20 @@ finish_chroot_work() {
 # it is a mount point and a mount namespace can be made private inside it too.
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = --mounted ]; then
     set -eu
-    root=$2
-    shift 2
+    shift
+    shared=()
+    while [ "${1#--share=}" != "$1" ]; do
+        shared+=("${1#--share=}")
+        shift
+    done
+    root=$1
+    shift
     mkdir -p "$root/proc" "$root/sys" "$root/dev" "$root/run"
     mount --bind "$root" "$root"
+    for folder in "${shared[@]}"; do
+        mkdir -p "$root$folder"
+        mount --bind "$folder" "$root$folder"
+    done
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
