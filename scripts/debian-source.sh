@@ -138,8 +138,6 @@ chown -R 1000:1000 "$chroot_dir/home/builder" "$chroot_dir/build"
 
 # A cross build names the architecture it builds for, and leaves out the
 # tests and what they alone need.
-cross=()
-[ -z "$arch" ] || cross=(-a "$arch" -P cross,nocheck)
 echo "== Its Build-Depends, and nothing else${arch:+, for $arch with the cross compiler}"
 in_debian dpkg-query -W -f '${Package}\n' | sort >"$results/packages-before.txt"
 [ -z "$arch" ] || in_debian dpkg --add-architecture "$arch"
@@ -148,7 +146,8 @@ if [ -n "$arch" ]; then
     in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "crossbuild-essential-$arch"
 fi
-in_debian DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends "${cross[@]}" "./$dsc"
+in_debian DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends \
+    ${arch:+--host-architecture "$arch" --build-profiles cross,nocheck} "./$dsc"
 in_debian dpkg-query -W -f '${Package} ${Version}\n' | sort >"$results/packages-build.txt"
 echo "$(wc -l <"$results/packages-before.txt") packages in the Debian made, $(wc -l <"$results/packages-build.txt") with the Build-Depends"
 
@@ -158,7 +157,7 @@ as_builder dpkg-source --extract "$dsc" src >/dev/null
 status=0
 in_mounted_chroot "$chroot_dir" --chdir=/build/src LANG=C.UTF-8 runuser -u builder -- \
     env HOME=/home/builder DEB_BUILD_OPTIONS="parallel=$jobs${arch:+ nocheck}" \
-    dpkg-buildpackage "${cross[@]}" --build=any,all -us -uc \
+    dpkg-buildpackage ${arch:+--host-arch="$arch" --build-profiles=cross,nocheck} --build=any,all -us -uc \
     </dev/null >"$results/build.log" 2>&1 || status=$?
 if [ "$status" != 0 ]; then
     tail -n 80 "$results/build.log" >&2
