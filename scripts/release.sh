@@ -127,7 +127,8 @@ step() {
 }
 
 # Steps that run at once, each into a log of its own: background NAME
-# COMMAND... starts one, finish NAME waits for it and says how long it took.
+# COMMAND... starts one; finish_all waits for them and says of each, as it
+# ends, how long it took.
 # Each runs in a process group of its own, which a run that stops ends as a
 # whole; each step removes its own Debian when it is ended.
 set -m
@@ -141,10 +142,21 @@ background() {
     began[$name]=$SECONDS
 }
 failed=()
-finish() {
-    local name=$1 status=0
-    wait "${pids[$name]}" || status=$?
-    unset "pids[$name]"
+finish_all() {
+    local name ended status
+    while [ ${#pids[@]} -gt 0 ]; do
+        status=0 ended=
+        wait -n -p ended "${pids[@]}" || status=$?
+        for name in "${!pids[@]}"; do
+            # Without a step that ended, wait had none left to wait for.
+            [ -z "$ended" ] || [ "${pids[$name]}" = "$ended" ] || continue
+            unset "pids[$name]"
+            finished "$name" "$status"
+        done
+    done
+}
+finished() {
+    local name=$1 status=$2
     if [ "$status" = 0 ]; then
         echo "== $name ($((SECONDS - began[$name])) s)"
     else
@@ -245,9 +257,7 @@ for release in 12 13; do
     background "debian-$release-arm64" "$root/scripts/debian-source.sh" --build "$release" --arch arm64
 done
 background windows windows_files
-for name in debian-12-amd64 debian-13-amd64 debian-12-arm64 debian-13-arm64 windows; do
-    finish "$name"
-done
+finish_all
 [ ${#failed[@]} = 0 ] || refuse "failed: ${failed[*]}"
 for release in 12 13; do
     for arch in amd64 arm64; do
