@@ -97,6 +97,18 @@ in_mounted_chroot() {
         bash "$chroot_helper" --mounted "$root" ${binds[@]+"${binds[@]}"} "${command[@]}"
 }
 
+# in_mounted_chroot_sharing FOLDER ROOT [ENV-OPTION]... [NAME=VALUE]... COMMAND
+# [ARGUMENT]...: in_mounted_chroot, with this machine's FOLDER bound at the same
+# place in ROOT, for this command alone: the cache of Qt for Windows
+# (/var/cache/quorbel), so that a Debian made from nothing builds that Qt only
+# once for the machine. FOLDER is made where it is missing.
+in_mounted_chroot_sharing() {
+    local chroot_binds=("$1")
+    shift
+    mkdir -p "${chroot_binds[0]}"
+    in_mounted_chroot "$@"
+}
+
 # mounted_below FOLDER: whether anything is mounted at FOLDER or below it, as
 # this process sees it. All of /proc/self/mountinfo is read: a reader that left
 # early would let a pipeline under pipefail report no match.
@@ -156,8 +168,9 @@ finish_chroot_work() {
 # it is a mount point and a mount namespace can be made private inside it too.
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = --mounted ]; then
     set -eu
-    root=$2
-    shift 2
+    shift
+    root=$1
+    shift
     mkdir -p "$root/proc" "$root/sys" "$root/dev" "$root/run"
     mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"

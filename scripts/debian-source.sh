@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes Debian's source package of Quorbel from the commit checked out: the
-# orig tarball is `git archive` of HEAD without debian/, and debian/ comes from
-# HEAD too, so what is not committed is not in it. The source package goes to
+# orig tarball is `git archive` of HEAD, the whole tree, which is also the
+# release's source tarball, and debian/ comes from HEAD too, so what is not
+# committed is not in it. The source package goes to
 # build-debian/source/, or with --build to build-debian/CODENAME/ beside what
 # the build leaves; licensecheck must find no licence in the tree that
 # debian/copyright does not give.
@@ -10,18 +11,30 @@
 # and the Build-Depends, as an ordinary user; runs that release's lintian
 # --pedantic on the source and the binary packages, and the autopkgtest on the
 # installed packages there. Needs root for that, and Debian's mirror.
-# Usage: scripts/debian-source.sh [--build 12|13|CODENAME] [--keep]
+# With --arch arm64 as well, it cross-builds the arm64 package there instead
+# (dpkg-buildpackage -a arm64, with the cross compiler and the arm64
+# Build-Depends), without the tests, which cannot run, and so without the
+# autopkgtest; lintian still reads what is built. The results go to
+# build-debian/CODENAME-arm64/.
+# Usage: scripts/debian-source.sh [--build 12|13|CODENAME [--arch arm64]] [--keep]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-release= keep=
+release= keep= arch=
+usage="usage: scripts/debian-source.sh [--build 12|13|CODENAME [--arch arm64]] [--keep]"
 while [ $# -gt 0 ]; do
     case $1 in
     --build) release=${2:?--build needs 12, 13 or a codename}; shift 2 ;;
+    --arch)
+        arch=${2:?--arch needs arm64}
+        [ "$arch" = arm64 ] || { echo "--arch: only arm64 is known" >&2; exit 2; }
+        shift 2
+        ;;
     --keep) keep=yes; shift ;;
-    *) echo "usage: scripts/debian-source.sh [--build 12|13|CODENAME] [--keep]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
     esac
 done
+[ -z "$arch" ] || [ -n "$release" ] || { echo "$usage" >&2; exit 2; }
 source "$root/scripts/chroot.sh"
 suite=$(debian_suite "$release")
 
@@ -56,7 +69,6 @@ orig=$source_dir/quorbel_$upstream.orig.tar.xz
 # The release's source tarball, the same bytes each time it is made of HEAD.
 "$root/scripts/source-tarball.sh" "$orig" HEAD
 tar -xf "$orig" -C "$source_dir"
-git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir/quorbel-$upstream"
 
 # Every file of the tree is ours, without a licence header of its own: under
 # the makers' terms, or FSFAP for the metainfo, which says so inside. A file
@@ -78,7 +90,7 @@ rm -rf "${source_dir:?}/quorbel-$upstream"
 dsc=quorbel_$version.dsc
 chmod 755 "$source_dir"
 if [ -n "$release" ]; then
-    results=$out/$suite
+    results=$out/$suite${arch:+-$arch}
     rm -rf "$results"
     mv "$source_dir" "$results"
     source_dir=$results
@@ -96,7 +108,7 @@ ls "$source_dir"
 install_missing mmdebstrap
 mirror=$(debian_mirror)
 
-chroot_work "quorbel-debsrc-$suite" "$keep"
+chroot_work "quorbel-debsrc-$suite${arch:+-$arch}" "$keep"
 
 # in_debian [NAME=VALUE]... COMMAND [ARGUMENT]...: as root in the chroot's
 # /build, with no environment but what is given, no standard input, and
@@ -124,19 +136,28 @@ echo 'builder:x:1000:' >>"$chroot_dir/etc/group"
 mkdir -p "$chroot_dir/home/builder"
 chown -R 1000:1000 "$chroot_dir/home/builder" "$chroot_dir/build"
 
-echo "== Its Build-Depends, and nothing else"
+# A cross build names the architecture it builds for, and leaves out the
+# tests and what they alone need.
+echo "== Its Build-Depends, and nothing else${arch:+, for $arch with the cross compiler}"
 in_debian dpkg-query -W -f '${Package}\n' | sort >"$results/packages-before.txt"
+[ -z "$arch" ] || in_debian dpkg --add-architecture "$arch"
 in_debian apt-get update -q
-in_debian DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends "./$dsc"
+if [ -n "$arch" ]; then
+    in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "crossbuild-essential-$arch"
+fi
+in_debian DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends \
+    ${arch:+--host-architecture "$arch" --build-profiles cross,nocheck} "./$dsc"
 in_debian dpkg-query -W -f '${Package} ${Version}\n' | sort >"$results/packages-build.txt"
 echo "$(wc -l <"$results/packages-before.txt") packages in the Debian made, $(wc -l <"$results/packages-build.txt") with the Build-Depends"
 
-echo "== dpkg-buildpackage, as the user builder"
+echo "== dpkg-buildpackage${arch:+ -a $arch, without the tests}, as the user builder"
 start=$SECONDS
 as_builder dpkg-source --extract "$dsc" src >/dev/null
 status=0
 in_mounted_chroot "$chroot_dir" --chdir=/build/src LANG=C.UTF-8 runuser -u builder -- \
-    env HOME=/home/builder DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage --build=any,all -us -uc \
+    env HOME=/home/builder DEB_BUILD_OPTIONS="parallel=$jobs${arch:+ nocheck}" \
+    dpkg-buildpackage ${arch:+--host-arch="$arch" --build-profiles=cross,nocheck} --build=any,all -us -uc \
     </dev/null >"$results/build.log" 2>&1 || status=$?
 if [ "$status" != 0 ]; then
     tail -n 80 "$results/build.log" >&2
@@ -147,6 +168,25 @@ echo "Built in $((SECONDS - start)) s; the log is $results/build.log"
 grep -E '^(Total Test time|[0-9]+% tests passed)' "$results/build.log" || true
 cp "$chroot_dir"/build/*.deb "$chroot_dir"/build/*.changes "$chroot_dir"/build/*.buildinfo "$results/"
 changes=$(cd "$chroot_dir/build" && ls quorbel_*.changes)
+
+if [ -n "$arch" ]; then
+    deb=$results/quorbel_${version}_$arch.deb
+    [ -f "$deb" ] && [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] \
+        || { echo "the cross build made no $arch package" >&2; exit 1; }
+    in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian >/dev/null
+    status=0
+    as_builder lintian --pedantic --display-info --show-overrides --fail-on none "$changes" \
+        >"$results/lintian.txt" 2>&1 || status=$?
+    echo "lintian says of the $arch package (with the overrides it applied, marked O):"
+    cat "$results/lintian.txt"
+    [ "$status" = 0 ] || { echo "lintian failed with status $status" >&2; exit 1; }
+    if grep -q '^[EW]: ' "$results/lintian.txt"; then
+        echo "lintian finds errors or warnings" >&2
+        exit 1
+    fi
+    echo "Debian $suite: the $arch package cross-built from the source package with its Build-Depends alone, and lintian --pedantic finds no error or warning"
+    exit 0
+fi
 
 # The same build installed by CMake, as a user installs it: the package must
 # hold the same files with the same modes, and besides them only what every

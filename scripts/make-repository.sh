@@ -64,11 +64,7 @@ shift 2
 # A web server given the folder that holds the repository serves everything
 # in it: the key must not be there either.
 served=$(dirname -- "$repository")
-# within A B: whether A is B or lies below it.
-within() {
-    case "$1/" in "${2%/}"/*) return 0 ;; esac
-    return 1
-}
+source "$(dirname -- "${BASH_SOURCE[0]}")/keyfolder.sh"
 if [ "$keys" = "$repository" ]; then
     refuse "the key folder and the repository are the same folder, $keys; the repository is served as it is, so keep the key apart from it"
 elif within "$keys" "$repository"; then
@@ -78,11 +74,8 @@ elif within "$repository" "$keys"; then
 elif within "$keys" "$served"; then
     refuse "the key folder $keys lies in $served beside the repository, where a web server serving $served would serve the key too; keep the key outside $served"
 fi
-if [ -e "$keys" ]; then
-    [ -d "$keys" ] || refuse "the key folder $keys is not a folder"
-    mode=$(stat -c %a "$keys")
-    [ $((8#$mode & 8#077)) = 0 ] || refuse "the key folder $keys is open to others (mode $mode); chmod 700 it"
-fi
+problem=$(key_folder_problem "$keys")
+[ -z "$problem" ] || refuse "$problem"
 if [ -n "$passphrase_file" ]; then
     passphrase_file=$(realpath -m -- "$passphrase_file")
     [ -f "$passphrase_file" ] && [ -r "$passphrase_file" ] || refuse "the passphrase file $passphrase_file cannot be read"

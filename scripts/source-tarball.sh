@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the source tarball of a commit, quorbel-VERSION/ without debian/, as
+# Writes the source tarball of a commit, the whole tree as quorbel-VERSION/, as
 # .tar.xz: the release's source and Debian's orig tarball alike. The same
 # commit gives the same bytes, wherever and whenever it is made: git archive
 # takes every time from the commit, every mode from git (tar.umask, not the
@@ -22,7 +22,7 @@ version=$(git -C "$root" show "$commit:cmake/Version.cmake" | sed -n 's/^set(QUO
 partial=$output.partial
 trap 'rm -f "$partial"' EXIT
 git -C "$root" -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf \
-    archive --format=tar --prefix="quorbel-$version/" "$commit" -- . ':(exclude)debian' \
+    archive --format=tar --prefix="quorbel-$version/" "$commit" \
     | env -u XZ_DEFAULTS -u XZ_OPT xz --threads=1 -6 --check=crc64 >"$partial"
 mv "$partial" "$output"
 trap - EXIT
