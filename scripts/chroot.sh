@@ -163,6 +163,27 @@ finish_chroot_work() {
     exit "$status"
 }
 
+# debian_with_clone SUITE MIRROR REPOSITORY COMMIT: makes Debian SUITE from
+# nothing in $chroot_dir (after chroot_work), from MIRROR, with git, and clones
+# COMMIT of REPOSITORY into its /work/quorbel, as CI has its checkout.
+debian_with_clone() {
+    local suite=$1 mirror=$2 repository=$3 commit=$4 start=$SECONDS
+    echo "== Debian $suite from nothing, from $mirror"
+    make_chroot "$suite" "$chroot_dir" "$mirror" --variant=apt --include=git,ca-certificates
+    echo "Debian $suite made in $((SECONDS - start)) s"
+    echo "== Cloning $commit"
+    git clone --quiet --no-checkout "$repository" "$chroot_dir/work/quorbel"
+    git -C "$chroot_dir/work/quorbel" checkout --quiet --detach "$commit"
+}
+
+# in_ci COMMAND [ARGUMENT]...: runs COMMAND in the clone that debian_with_clone
+# made, with no environment but what CI has: no display, no locale, no session,
+# no standard input. Each gets its /proc, /sys, /dev and /run mounted for it
+# alone, and all of it goes when the command ends.
+in_ci() {
+    in_mounted_chroot "$chroot_dir" --chdir=/work/quorbel CI=true "$@" </dev/null
+}
+
 # Run as a script, inside the namespaces of in_mounted_chroot: mounts, then
 # runs the command. The chroot's root is bound onto itself first, so that
 # it is a mount point and a mount namespace can be made private inside it too.

@@ -36,22 +36,7 @@ mirror=$(debian_mirror)
 
 chroot_work "quorbel-debian-$suite" "$keep"
 
-echo "== Debian $suite from nothing, from $mirror"
-start=$SECONDS
-make_chroot "$suite" "$chroot_dir" "$mirror" --variant=apt --include=git,ca-certificates
-echo "Debian $suite made in $((SECONDS - start)) s"
-
-echo "== Cloning $commit"
-git clone --quiet --no-checkout "$root" "$chroot_dir/work/quorbel"
-git -C "$chroot_dir/work/quorbel" checkout --quiet --detach "$commit"
-
-# in_ci COMMAND [ARGUMENT]...: runs COMMAND in the clone, with no environment
-# but what CI has: no display, no locale, no session, no standard input. Each
-# gets its /proc, /sys, /dev and /run mounted for it alone, and all of it goes
-# when the command ends.
-in_ci() {
-    in_mounted_chroot "$chroot_dir" --chdir=/work/quorbel CI=true "$@" </dev/null
-}
+debian_with_clone "$suite" "$mirror" "$root" "$commit"
 
 if [ -n "$foreign" ]; then
     # Before anything else is installed, so that what the package needs must

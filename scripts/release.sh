@@ -205,10 +205,7 @@ windows_files() {
     local mirror package build
     mirror=$(debian_mirror)
     chroot_work quorbel-release-windows
-    echo "== Debian 13 from nothing, from $mirror"
-    make_chroot trixie "$chroot_dir" "$mirror" --variant=apt --include=git,ca-certificates
-    git clone --quiet --no-checkout "$root" "$chroot_dir/work/quorbel"
-    git -C "$chroot_dir/work/quorbel" checkout --quiet --detach "$commit"
+    debian_with_clone trixie "$mirror" "$root" "$commit"
     echo "== scripts/windows.sh there"
     in_mounted_chroot_sharing /var/cache/quorbel "$chroot_dir" --chdir=/work/quorbel \
         bash scripts/windows.sh </dev/null
