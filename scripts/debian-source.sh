@@ -169,21 +169,30 @@ grep -E '^(Total Test time|[0-9]+% tests passed)' "$results/build.log" || true
 cp "$chroot_dir"/build/*.deb "$chroot_dir"/build/*.changes "$chroot_dir"/build/*.buildinfo "$results/"
 changes=$(cd "$chroot_dir/build" && ls quorbel_*.changes)
 
-if [ -n "$arch" ]; then
-    deb=$results/quorbel_${version}_$arch.deb
-    [ -f "$deb" ] && [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] \
-        || { echo "the cross build made no $arch package" >&2; exit 1; }
+# pedantic_lintian FILE...: that release's lintian --pedantic on the source or
+# binary packages FILE names, as the builder; ends the script on any error or
+# warning. Debian 12's lintian counts a warning it was told to override towards
+# --fail-on when it shows the overrides, so the verdict is read from its lines.
+pedantic_lintian() {
+    local status=0 lintian_version
     in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian >/dev/null
-    status=0
-    as_builder lintian --pedantic --display-info --show-overrides --fail-on none "$changes" \
+    lintian_version=$(in_debian dpkg-query -W -f '${Version}' lintian)
+    as_builder lintian --pedantic --display-info --show-overrides --fail-on none "$@" \
         >"$results/lintian.txt" 2>&1 || status=$?
-    echo "lintian says of the $arch package (with the overrides it applied, marked O):"
+    echo "lintian $lintian_version says (with the overrides it applied, marked O):"
     cat "$results/lintian.txt"
     [ "$status" = 0 ] || { echo "lintian failed with status $status" >&2; exit 1; }
     if grep -q '^[EW]: ' "$results/lintian.txt"; then
         echo "lintian finds errors or warnings" >&2
         exit 1
     fi
+}
+
+if [ -n "$arch" ]; then
+    deb=$results/quorbel_${version}_$arch.deb
+    [ -f "$deb" ] && [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] \
+        || { echo "the cross build made no $arch package" >&2; exit 1; }
+    pedantic_lintian "$changes"
     echo "Debian $suite: the $arch package cross-built from the source package with its Build-Depends alone, and lintian --pedantic finds no error or warning"
     exit 0
 fi
@@ -214,20 +223,7 @@ fi
 echo "Both hold the same $(wc -l <"$results/files-debian.txt") files and folders"
 
 echo "== lintian --pedantic of Debian $suite, on the source and on each binary package"
-in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian >/dev/null
-lintian_version=$(in_debian dpkg-query -W -f '${Version}' lintian)
-# Debian 12's lintian counts a warning it was told to override towards
-# --fail-on when it shows the overrides, so the verdict is read from its lines.
-status=0
-as_builder lintian --pedantic --display-info --show-overrides --fail-on none "$dsc" "$changes" \
-    >"$results/lintian.txt" 2>&1 || status=$?
-echo "lintian $lintian_version says (with the overrides it applied, marked O):"
-cat "$results/lintian.txt"
-[ "$status" = 0 ] || { echo "lintian failed with status $status" >&2; exit 1; }
-if grep -q '^[EW]: ' "$results/lintian.txt"; then
-    echo "lintian finds errors or warnings" >&2
-    exit 1
-fi
+pedantic_lintian "$dsc" "$changes"
 
 echo "== autopkgtest on the installed packages, in the same Debian"
 in_debian DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends autopkgtest >/dev/null
