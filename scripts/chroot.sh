@@ -97,18 +97,6 @@ in_mounted_chroot() {
         bash "$chroot_helper" --mounted "$root" ${binds[@]+"${binds[@]}"} "${command[@]}"
 }
 
-# in_mounted_chroot_sharing FOLDER ROOT [ENV-OPTION]... [NAME=VALUE]... COMMAND
-# [ARGUMENT]...: in_mounted_chroot, with this machine's FOLDER bound at the same
-# place in ROOT, for this command alone: the cache of Qt for Windows
-# (/var/cache/quorbel), so that a Debian made from nothing builds that Qt only
-# once for the machine. FOLDER is made where it is missing.
-in_mounted_chroot_sharing() {
-    local chroot_binds=("$1")
-    shift
-    mkdir -p "${chroot_binds[0]}"
-    in_mounted_chroot "$@"
-}
-
 # mounted_below FOLDER: whether anything is mounted at FOLDER or below it, as
 # this process sees it. All of /proc/self/mountinfo is read: a reader that left
 # early would let a pipeline under pipefail report no match.

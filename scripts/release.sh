@@ -207,8 +207,10 @@ windows_files() {
     chroot_work quorbel-release-windows
     debian_with_clone trixie "$mirror" "$root" "$commit"
     echo "== scripts/windows.sh there"
-    in_mounted_chroot_sharing /var/cache/quorbel "$chroot_dir" --chdir=/work/quorbel \
-        bash scripts/windows.sh </dev/null
+    # Qt for Windows from this machine's cache, and built into it where missing.
+    mkdir -p /var/cache/quorbel
+    local chroot_binds=(/var/cache/quorbel)
+    in_mounted_chroot "$chroot_dir" --chdir=/work/quorbel bash scripts/windows.sh </dev/null
     build=$chroot_dir/work/quorbel/build-windows
     package=$(sed -n 's/^QUORBEL_WINDOWS_PACKAGE:INTERNAL=//p' "$build/CMakeCache.txt")
     [ "$package" = "quorbel-$version-windows-x64" ] || { echo "windows.sh made $package, no release files" >&2; return 1; }
