@@ -81,14 +81,16 @@ close_window() {
     status=$?
 }
 
-# window_named TITLE-PATTERN SECONDS: prints the first visible window whose
-# title matches, waiting up to SECONDS for it. xdotool ends on an X error when
-# a window goes while it walks the tree, as a window manager's own windows do
-# while it starts: then it is asked again.
+# window_named TITLE-PATTERN SECONDS [OPTION...]: prints the first visible
+# window whose title matches, waiting up to SECONDS for it; OPTIONs go to
+# xdotool search (--all --pid PID). xdotool ends on an X error when a window
+# goes while it walks the tree, as a window manager's own windows and Wine's
+# short-lived ones do, and --sync does not survive that: so it is asked again.
 window_named() {
-    local deadline=$((SECONDS + $2)) found
+    local pattern=$1 deadline=$((SECONDS + $2)) found
+    shift 2
     while :; do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        found=$(xdotool search --onlyvisible "$@" --name "$pattern" 2>/dev/null | head -n 1)
         [ -n "$found" ] && { echo "$found"; return 0; }
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1

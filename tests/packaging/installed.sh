@@ -23,7 +23,7 @@ start_xvfb "$work" || fail "no X server"
 cd / || fail "cannot enter /"
 QT_QPA_PLATFORM=xcb quorbel >"$log" 2>&1 &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^ Quorbel$' | head -n 1)
+wid=$(window_named '^ Quorbel$' 20 --all --pid "$pid")
 [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
 screen_matches /usr/share/quorbel/bilder/bild_start_1x1.bmp 16 280 400 220 yes || fail "the start picture is not on screen"
 if [ -n "$closer" ]; then

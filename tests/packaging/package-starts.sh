@@ -17,7 +17,7 @@ start_and_check() {
     shift
     "$@" 2>"$log" &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^ Quorbel$' | head -n 1)
+    wid=$(window_named '^ Quorbel$' 20 --all --pid "$pid")
     [ -n "$wid" ] || fail "$how: no window titled ' Quorbel' appeared"
     [ "$(program_of "$pid")" = "$unpacked/usr/libexec/quorbel/quorbel" ] \
         || fail "$how: the launcher ran $(program_of "$pid")"

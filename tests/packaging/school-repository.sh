@@ -293,7 +293,7 @@ start_in_chroot() {
     laptop_command quorbel
     "${command[@]}" >"$log" 2>&1 &
     pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^ Quorbel$' | head -n 1)
+    wid=$(window_named '^ Quorbel$' 20 --all --pid "$pid")
     [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
     [ "$(readlink -f "/proc/$pid/cwd")" = "$root/usr/share/quorbel" ] \
         || fail "the program runs in $(readlink -f "/proc/$pid/cwd")"

@@ -239,7 +239,7 @@ shows_icon() {
 run_in() {
     (cd "$1" && exec wine "$2") >>"$work/stderr.txt" 2>&1 &
     pid=$!
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
+    wid=$(window_named '^ Quorbel$' 60)
     [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
     drive
 }

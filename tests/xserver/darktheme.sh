@@ -65,7 +65,7 @@ else
     pid=$!
     desktop="Wine's Windows $windows in dark mode, Qt $wine_qt"
 fi
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
+wid=$(window_named '^ Quorbel$' 60)
 [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
 xdotool windowfocus --sync "$wid"
 
@@ -161,7 +161,7 @@ dialog=
 for _ in 1 2 3; do
     xdotool windowfocus --sync "$wid" 2>/dev/null
     xdotool key --window "$wid" F1
-    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+    dialog=$(window_named '^Lizenzbedingungen$' 10)
     [ -n "$dialog" ] && break
 done
 [ -n "$dialog" ] || fail "F1 did not open 'Lizenzbedingungen'"

@@ -44,7 +44,7 @@ env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES QT_NO_XDG_DESKTOP_P
     "$program" -platform offscreen --hilfe 2>"$work/stderr.txt" &
 pid=$!
 
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
+wid=$(window_named '^ Quorbel$' 20)
 [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
 
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -74,7 +74,7 @@ echo "ok: five typed right answers brought the reward picture"
 
 # The footer opens the licence dialog; its close box closes it.
 xdotool mousemove --window "$wid" 120 622 click 1
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+dialog=$(window_named '^Lizenzbedingungen$' 10)
 [ -n "$dialog" ] || fail "a click on the footer did not open 'Lizenzbedingungen'"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 [ "$X,$Y ${WIDTH}x$HEIGHT" = "192,107 417x303" ] || fail "the licence dialog is at $X,$Y ${WIDTH}x$HEIGHT"
@@ -100,7 +100,7 @@ dialog=
 for _ in 1 2 3; do
     xdotool windowfocus --sync "$wid"
     xdotool key --window "$wid" F1
-    dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Lizenzbedingungen$' | head -n 1)
+    dialog=$(window_named '^Lizenzbedingungen$' 5)
     [ -n "$dialog" ] && break
 done
 [ -n "$dialog" ] || fail "F1 did not open 'Lizenzbedingungen'"

@@ -240,7 +240,7 @@ if [ "$mode" = xwayland ]; then
     # right of and below 871,200. Weston 10 does not announce the frame;
     # weston 14 announces it in _NET_FRAME_EXTENTS with an invisible shadow
     # counted, larger than it is drawn.
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Quorbel$' | head -n 1)
+    wid=$(window_named '^ Quorbel$' 20)
     [ -n "$wid" ] || fail "the launcher did not open the window on XWayland"
     # The program corrects its place and size once the frame is announced:
     # what counts is where the window stays.
