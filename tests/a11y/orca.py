@@ -53,6 +53,8 @@ SEED = "9"
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(?:\[?\{.*)?$")
 BRAILLED = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - BRAILLE LINE:\s+'(.*)'\s*$")
 REWARD = "5 Richtige! Weiter geht es mit der nächsten Aufgabe."
+# What Orca 48 writes each time its generators drop what they kept.
+CLEARED = " - GENERATOR: Clearing cache."
 # How long the test waits for Orca: generous, for a loaded machine. What Orca
 # took is printed, not judged.
 PATIENCE = 30
@@ -144,6 +146,14 @@ class Transcript:
         which probe is true."""
         return wait_for(what, lambda: next(
             ((at, text) for at, text in self.spoken(since, kind=kind) if probe(text)), None), seconds)
+
+    def wait_line(self, what, line, since, seconds=PATIENCE):
+        """Waits for a line of Orca's own, from line `since` on, that ends
+        with line."""
+        def seen():
+            with self.lock:
+                return any(text.endswith(line) for text in self.lines[since:])
+        return wait_for(what, seen, seconds)
 
     def wait_heard(self, what, words, since, seconds=PATIENCE, kind=SPOKEN):
         """Waits until the utterances (or braille lines) from line `since` on,
@@ -362,6 +372,12 @@ def run(process, closer, transcript, braille):
         return node if node is not None and node.name == "Weiter" else None
 
     step("right answer 5", lambda: answer(right), weiter, lambda shown: REWARD)
+    # The block above takes the test less than two seconds, which no child's
+    # five answers do, and Orca 48 would read the answer box's description
+    # from Start again (see braille_trusted). So Weiter waits, as a child
+    # would, until that Orca has let go of the descriptions it kept.
+    if not braille_trusted():
+        transcript.wait_line("Orca to clear the descriptions it kept", CLEARED, transcript.mark())
     said, right = step("Weiter", lambda: key("space"), said_exercise, lambda shown: shown[0])
     exercises.append(said)
 
