@@ -143,13 +143,15 @@ def program_on_bus(process, seconds=10, cached=False):
     return app, window
 
 
-def x_window():
-    """The X window titled ' Quorbel', as xdotool finds it."""
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ Quorbel$"],
-                         capture_output=True, text=True, timeout=20).stdout.split()
-    if not wid:
-        fail("no X window titled ' Quorbel'")
-    return wid[0]
+def x_window(title=" Quorbel", seconds=20):
+    """The visible X window titled title, as xdotool finds it within seconds.
+    xdotool ends on an X error when a window goes while it walks the tree,
+    and --sync does not survive that: so it is asked again."""
+    def found():
+        wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                             capture_output=True, text=True, timeout=20).stdout.split()
+        return wid[0] if wid else None
+    return wait_for(f"an X window titled '{title}'", found, seconds)
 
 
 def focused(window):

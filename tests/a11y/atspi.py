@@ -112,10 +112,8 @@ def run(process, closer):
         return None
 
     dialog = wait_for("the dialog 'Lizenzbedingungen'", licence)
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Lizenzbedingungen$"],
-                           capture_output=True, text=True, timeout=20).stdout.split()
-    if not found:
-        fail("the dialog is on the accessibility bus but no X window 'Lizenzbedingungen' is visible")
+    # Shown on the bus is shown on the screen: the window is there at once.
+    x_window("Lizenzbedingungen", 2)
     memo = find(dialog, pyatspi.ROLE_TEXT, "Lizenzbedingungen")
     if memo is None:
         fail("the licence text is not named 'Lizenzbedingungen'")
