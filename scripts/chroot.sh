@@ -52,11 +52,13 @@ debian_suite() {
 
 # make_chroot SUITE TARGET MIRROR [MMDEBSTRAP-OPTION]...: a Debian SUITE made
 # from nothing into TARGET, a folder or a tarball. Its one apt source is MIRROR's
-# SUITE: no other source of this machine goes in.
+# SUITE: no other source of this machine goes in. Its dpkg syncs nothing to
+# disk, there and in what is installed later: each such Debian is thrown away,
+# and the syncing took a tenth of each install's time.
 make_chroot() {
     local suite=$1 target=$2 mirror=$3
     shift 3
-    unshare --mount --propagation private -- mmdebstrap "$@" "$suite" "$target" "$mirror"
+    unshare --mount --propagation private -- mmdebstrap --dpkgopt=force-unsafe-io "$@" "$suite" "$target" "$mirror"
 }
 
 # chroot_command ROOT [ENV-OPTION]... [NAME=VALUE]... COMMAND [ARGUMENT]...:
