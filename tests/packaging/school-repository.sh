@@ -4,17 +4,16 @@
 # on the loopback address by a web server running as nobody, which serves none
 # of the key's files, upgrades it to a higher version built from the same
 # tree, and purges it again.
-# Usage: school-repository.sh SOURCE-DIR WORK-DIR PACKAGE-DIR HIGHER-VERSION CLOSE-HELPER
+# Usage: school-repository.sh WORK-DIR PACKAGE-DIR HIGHER-PACKAGE-DIR CLOSE-HELPER
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 source "$packaging_tests/debian-common.sh"
 source "$scripts/laptop.sh"
 make_repository=$scripts/make-repository.sh
-source_dir=$(realpath "${1:?source dir}")
-work_dir "${2:?work dir}" school
-package_dir=$(realpath "${3:?package dir}")
-higher_version=${4:?higher version}
-closer=$(realpath "${5:?close helper}")
+work_dir "${1:?work dir}" school
+package_dir=$(realpath "${2:?package dir}")
+higher_dir=$(realpath "${3:?higher package dir}")
+closer=$(realpath "${4:?close helper}")
 base=$(base_tarball)
 
 # The laptop's commands, with a clean environment: apt and dpkg as an admin
@@ -38,10 +37,9 @@ keys=$work/school-keys
 www=$(mktemp -d /tmp/quorbel-www.XXXXXX)
 chmod 755 "$www"
 served=$www/www/schule
-servers=() xvfb= pid= higher_build=
+servers=() xvfb= pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$higher_build" ] && kill -- "-$higher_build" 2>/dev/null
     [ ${#servers[@]} = 0 ] || kill "${servers[@]}" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
@@ -54,19 +52,12 @@ trap cleanup EXIT
 
 lower=$(the_package "$package_dir") || fail "no package in $package_dir"
 lower_version=$(dpkg-deb -f "$lower" Version)
-# build-deb.sh gives the higher version the package's first revision.
-higher_package_version=$higher_version-1
+# Built from the same tree as debhelper builds it, with a changelog entry of its own.
+higher=$(the_package "$higher_dir") || fail "no package in $higher_dir"
+higher_package_version=$(dpkg-deb -f "$higher" Version)
+higher_version=${higher_package_version%-*}
 dpkg --compare-versions "$higher_package_version" gt "$lower_version" \
     || fail "$higher_package_version is not higher than $lower_version"
-
-# The higher version is built from the same tree while the laptop is made,
-# as debhelper builds it, with a changelog entry of its own.
-rm -rf "$work/packages-$higher_version"
-set -m
-nice "$scripts/build-deb.sh" "$source_dir" "$work/packages-$higher_version" --version "$higher_version" \
-    >"$work/build-$higher_version.log" 2>&1 &
-higher_build=$!
-set +m
 
 step "a laptop: Debian $codename unpacked from $(basename "$base")"
 [ -f "$base" ] || fail "no $base; the test debian_base makes it"
@@ -307,13 +298,6 @@ start_in_chroot() {
 start_xvfb "$work" || fail "no X server"
 step "starting quorbel $(installed)"
 start_in_chroot
-
-step "waiting for the build of $higher_version"
-wait "$higher_build" || { log=$work/packages-$higher_version/build.log; fail "the build of $higher_version failed"; }
-higher_build=
-higher=$(the_package "$work/packages-$higher_version") || fail "the build made no one package of $higher_version"
-[ "$(dpkg-deb -f "$higher" Version)" = "$higher_package_version" ] \
-    || fail "the package of $higher_version is version $(dpkg-deb -f "$higher" Version)"
 
 step "a run made to fail half-way leaves the repository as it was, and the laptop updates from it"
 for tool in xz gpg; do

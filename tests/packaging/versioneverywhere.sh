@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Every place that names the version takes it from the one the build is
 # configured with: the tree configured with another version and release day,
-# in a build folder of its own, its program asked for its version; and its
-# Debian package made from the same tree with that version and read.
-# Usage: versioneverywhere.sh SOURCE-DIR WORK-DIR CMAKE-ARGUMENT...
+# in a build folder of its own, its program asked for its version; and the
+# Debian package made from the same tree with that version (by the test
+# package_other_version) read.
+# Usage: versioneverywhere.sh SOURCE-DIR WORK-DIR PACKAGE-DIR VERSION DAY CMAKE-ARGUMENT...
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
 source_dir=${1:?source dir}
 work=${2:?work dir}
-shift 2
-# Every number of its own, a month with an umlaut in German, a day of one digit.
-version=2.3.4
-day=2027-03-05
-man_date='5. M\(:arz 2027'
+package_dir=${3:?the folder of the package of VERSION}
+version=${4:?version}
+day=${5:?release day}
+shift 5
 arch=$(deb_architecture)
+# The manual page's date, in German as groff writes it: "5. M\(:arz 2027".
+months=(Januar Februar 'M\(:arz' April Mai Juni Juli August September Oktober November Dezember)
+man_date="$(date -u -d "$day" +%-d). ${months[$(( $(date -u -d "$day" +%-m) - 1 ))]} $(date -u -d "$day" +%Y)"
 
 log=$work.log
 # check WHAT GOT EXPECTED
@@ -49,9 +52,9 @@ check "what cmake -P cmake/Version.cmake reads with the same settings" \
     "$(cmake -DQUORBEL_VERSION=$version -DQUORBEL_RELEASE_DATE=$day -P "$source_dir/cmake/Version.cmake")" \
     "$(cat "$build/version.sh")"
 
-# debhelper, as for every package, with the version and day named for the copy.
-deb=$("$scripts/build-deb.sh" "$source_dir" "$work/package" --arch "$arch" \
-    --version $version --date $day 2>>"$log") || { log=$work/package/build.log; fail "build-deb.sh failed"; }
+debs=("$package_dir"/quorbel_*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "no one package in $package_dir: ${debs[*]}"
+deb=${debs[0]}
 check "the package's file" "$(basename "$deb")" "quorbel_${version}-1_$arch.deb"
 check "the package's version" "$(dpkg-deb -f "$deb" Version)" $version-1
 
