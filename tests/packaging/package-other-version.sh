@@ -10,7 +10,6 @@ version=${3:?version}
 day=${4:?release day}
 work_dir "${2:?work dir}" package
 arch=$(deb_architecture)
-rm -f "$work"/*.deb
 deb=$("$scripts/build-deb.sh" "$source_dir" "$work" --arch "$arch" --version "$version" --date "$day" 2>>"$log") \
     || { log=$work/build.log; fail "build-deb.sh failed"; }
 [ "$(basename "$deb")" = "quorbel_${version}-1_$arch.deb" ] || fail "build-deb.sh made $(basename "$deb")"

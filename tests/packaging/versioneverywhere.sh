@@ -52,9 +52,7 @@ check "what cmake -P cmake/Version.cmake reads with the same settings" \
     "$(cmake -DQUORBEL_VERSION=$version -DQUORBEL_RELEASE_DATE=$day -P "$source_dir/cmake/Version.cmake")" \
     "$(cat "$build/version.sh")"
 
-debs=("$package_dir"/quorbel_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "no one package in $package_dir: ${debs[*]}"
-deb=${debs[0]}
+deb=$(the_package "$package_dir") || fail "no one package of $arch in $package_dir"
 check "the package's file" "$(basename "$deb")" "quorbel_${version}-1_$arch.deb"
 check "the package's version" "$(dpkg-deb -f "$deb" Version)" $version-1
 
