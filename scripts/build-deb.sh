@@ -13,6 +13,10 @@
 # leaves them out (DEB_BUILD_OPTIONS=nocheck), for callers whose suite ran.
 # OUT gets the .deb files, the .changes and .buildinfo, and build.log; the
 # path of the quorbel package is the one line printed on standard output.
+# OUT may hold other files: the build runs in OUT/build-deb-work, and the
+# script removes only what it wrote itself, which OUT/build-deb.files lists
+# (a later build into the same OUT replaces them). A file of another's at one
+# of those names is refused, not overwritten.
 # Usage: scripts/build-deb.sh SOURCE OUT [--arch ARCH] [--version V [--date D]] [--committed] [--check]
 set -euo pipefail
 
@@ -35,7 +39,37 @@ done
 
 mkdir -p "$out"
 out=$(realpath "$out")
+[ -d "$source_dir" ] || { echo "build-deb.sh: $source_dir is no folder" >&2; exit 2; }
+case $source_dir/ in
+"$out"/*) echo "build-deb.sh: OUT $out holds SOURCE $source_dir; it must lie elsewhere" >&2; exit 2 ;;
+esac
 log=$out/build.log
+manifest=$out/build-deb.files
+work=$out/build-deb-work
+# What an earlier build wrote into OUT: plain names, nothing else is trusted.
+earlier=()
+if [ -f "$manifest" ]; then
+    mapfile -t earlier < <(grep -E '^[A-Za-z0-9][A-Za-z0-9._+~-]*$' "$manifest" || true)
+fi
+# ours NAME: whether NAME in OUT is absent or was written by an earlier build.
+ours() {
+    local name
+    [ -e "$out/$1" ] || [ -L "$out/$1" ] || return 0
+    for name in "${earlier[@]}"; do
+        [ "$name" != "$1" ] || return 0
+    done
+    return 1
+}
+for name in build-deb.files build.log build-deb-work; do
+    ours "$name" || { echo "build-deb.sh: $out/$name is not from an earlier build-deb.sh; it is left as it is, and nothing is built" >&2; exit 1; }
+done
+# Listed before anything is made, so that a run cut short is cleaned up by
+# the next one.
+written=(build-deb.files build.log build-deb-work)
+for name in "${earlier[@]}"; do
+    case " ${written[*]} " in *" $name "*) ;; *) written+=("$name") ;; esac
+done
+printf '%s\n' "${written[@]}" >"$manifest"
 : >"$log"
 say_log() {
     echo "build-deb.sh: $1; the log is $log:" >&2
@@ -43,9 +77,10 @@ say_log() {
 }
 
 # The copy lies at the same place for every build into OUT, so that a second
-# build sees the same paths.
-copy=$out/src/quorbel
-rm -rf "$out/src"
+# build sees the same paths; it goes when the script ends, as it started.
+copy=$work/quorbel
+rm -rf "$work"
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$copy"
 # The tree may belong to another user than the one who builds.
 git=(git -c safe.directory='*' -C "$source_dir")
@@ -93,9 +128,29 @@ fi
 
 (cd "$copy" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage "${build_options[@]}") >>"$log" 2>&1 \
     || { say_log "dpkg-buildpackage failed"; exit 1; }
-rm -f "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo
-mv "$out"/src/*.deb "$out"/src/*.changes "$out"/src/*.buildinfo "$out/"
-rm -rf "$out/src"
-debs=("$out"/quorbel_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { say_log "no one quorbel package: ${debs[*]}"; exit 1; }
+made=()
+shopt -s nullglob
+for file in "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo; do
+    made+=("${file##*/}")
+done
+shopt -u nullglob
+for name in "${made[@]}"; do
+    ours "$name" || { echo "build-deb.sh: $out/$name is not from an earlier build-deb.sh; it is left as it is, and the build is not kept" >&2; exit 1; }
+done
+# The earlier build's packages give way to this one's, so that OUT holds one
+# quorbel package.
+for name in "${earlier[@]}"; do
+    case $name in
+    *.deb | *.changes | *.buildinfo) [ ! -f "$out/$name" ] || rm -f -- "$out/$name" ;;
+    esac
+done
+printf '%s\n' build-deb.files build.log build-deb-work "${made[@]}" >"$manifest"
+for name in "${made[@]}"; do
+    mv -- "$work/$name" "$out/$name"
+done
+debs=()
+for name in "${made[@]}"; do
+    case $name in quorbel_*.deb) debs+=("$out/$name") ;; esac
+done
+[ ${#debs[@]} = 1 ] || { say_log "no one quorbel package: ${made[*]}"; exit 1; }
 echo "${debs[0]}"

@@ -41,11 +41,17 @@ mirror_answers() {
     return "$status"
 }
 
-# debian_suite 12|13|CODENAME: the codename of that Debian release.
+# debian_suite 12|13|CODENAME: the codename of that Debian release. Anything
+# but 12, 13 or a word of small letters is refused: the name becomes part of
+# folders that the scripts make and remove.
 debian_suite() {
     case $1 in
     12) echo bookworm ;;
     13) echo trixie ;;
+    *[!abcdefghijklmnopqrstuvwxyz]* | '')
+        echo "not a Debian release: '$1'; give 12, 13 or a codename such as trixie" >&2
+        return 2
+        ;;
     *) echo "$1" ;;
     esac
 }

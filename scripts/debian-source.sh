@@ -36,7 +36,10 @@ while [ $# -gt 0 ]; do
 done
 [ -z "$arch" ] || [ -n "$release" ] || { echo "$usage" >&2; exit 2; }
 source "$root/scripts/chroot.sh"
-suite=$(debian_suite "$release")
+# Checked before anything: the codename names the folder of results, which is
+# removed and made again.
+suite=
+[ -z "$release" ] || suite=$(debian_suite "$release") || exit 2
 
 source "$root/scripts/packages.sh"
 # Half the machine: the two releases may build at once.

@@ -7,6 +7,7 @@
 # Usage: versioneverywhere.sh SOURCE-DIR WORK-DIR PACKAGE-DIR VERSION DAY CMAKE-ARGUMENT...
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../lib/scratch.sh"
 
 source_dir=${1:?source dir}
 work=${2:?work dir}
@@ -26,7 +27,7 @@ check() {
     echo "ok: $1 is $3"
 }
 
-rm -rf "$work"
+fresh_folder "$work" || exit 1
 trap 'rm -rf "$work" "$log"' EXIT
 build=$work/build
 # Unoptimised, and only what the program's version shows in.

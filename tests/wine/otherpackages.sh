@@ -15,10 +15,11 @@ fonts=${4:?font files}
 shift 4
 
 source "$(dirname "$0")/../lib/fail.sh"
+source "$(dirname "$0")/../lib/scratch.sh"
 
 regular=$(tr ':' '\n' <<<"$fonts" | grep -v -i 'bold' | paste -sd';')
 [ -n "$regular" ] && [ "$regular" != "${fonts//:/;}" ] || fail "no bold font among $fonts to leave out"
-rm -rf "$work"
+fresh_folder "$work" || exit 1
 mkdir -p "$work"
 log=$work/build.log
 cmake -S "$source_dir" -B "$work" "$@" -DQUORBEL_VERSION="$version" -DBUILD_TESTING=OFF \

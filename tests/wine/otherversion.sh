@@ -13,8 +13,9 @@ icon=${4:?icon file below the build folder}
 shift 4
 
 source "$(dirname "$0")/../lib/fail.sh"
+source "$(dirname "$0")/../lib/scratch.sh"
 
-rm -rf "$work"
+fresh_folder "$work" || exit 1
 trap 'rm -rf "$work"' EXIT
 # Only the program: its tests and packages are those of the build itself.
 cmake -S "$source_dir" -B "$work" "$@" -DQUORBEL_VERSION="$version" -DBUILD_TESTING=OFF >"$work.log" 2>&1 \
