@@ -188,7 +188,10 @@ endif()
 if(output MATCHES "unimplemented")
     message(FATAL_ERROR "wixl ignored part of ${name}.wxs:\n${output}")
 endif()
-# msibuild sets the subject, author and template with the code; they stay as wixl wrote them.
+# msibuild sets the subject, author and template with the code; the subject and
+# author stay as wixl wrote them. The template names the package's languages,
+# and wixl writes English (1033) there whatever the package says; Windows
+# Installer wants the ProductLanguage among them.
 execute_process(COMMAND ${CPACK_QUORBEL_MSIINFO} suminfo ${msi} OUTPUT_VARIABLE summary COMMAND_ERROR_IS_FATAL ANY)
 foreach(property Subject Author Template)
     if(NOT summary MATCHES "(^|\n)${property}: ([^\n]*)")
@@ -196,6 +199,10 @@ foreach(property Subject Author Template)
     endif()
     set(${property} "${CMAKE_MATCH_2}")
 endforeach()
+if(NOT Template MATCHES "^([^;]+);")
+    message(FATAL_ERROR "the template of ${name}.msi, \"${Template}\", names no platform")
+endif()
+set(Template "${CMAKE_MATCH_1};1031")
 execute_process(COMMAND ${at_release_time} ${CPACK_QUORBEL_MSIBUILD} ${msi}
         -s "${Subject}" "${Author}" "${Template}" "{${package_code}}"
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
