@@ -156,12 +156,8 @@ ${component_refs}
 # time (the caller's SOURCE_DATE_EPOCH, or midnight of the release day), and
 # msibuild gives the package a code made of what it holds, as Windows asks: the
 # same package, the same code; another, another.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-    set(epoch ${CPACK_QUORBEL_RELEASE_EPOCH})
-endif()
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+include(${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
+set(ENV{SOURCE_DATE_EPOCH} ${release_epoch})
 string(TIMESTAMP stopped_clock "%Y-%m-%d %H:%M:%S" UTC)
 # The files' own times go into the cabinet as they are, not moved by faketime.
 set(at_release_time ${CMAKE_COMMAND} -E env TZ=UTC NO_FAKE_STAT=1 ${CPACK_QUORBEL_FAKETIME} -f "${stopped_clock}")
