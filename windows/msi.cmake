@@ -8,11 +8,7 @@
 set(stage ${CPACK_TEMPORARY_DIRECTORY})
 set(name ${CPACK_PACKAGE_FILE_NAME})
 set(version ${CPACK_PACKAGE_VERSION})
-# Windows Installer compares three numbers of a version and ignores a fourth:
-# two versions that differ only there would not replace each other.
-if(NOT version MATCHES "^[0-9]+\\.[0-9]+(\\.[0-9]+)?$")
-    message(FATAL_ERROR "the MSI takes a version of two or three numbers, not ${version}")
-endif()
+# cmake/Version.cmake took only a version that Windows Installer can compare.
 # Each version its own product, the same code each time it is built.
 string(UUID product_code NAMESPACE ${CPACK_QUORBEL_MSI_UPGRADE_CODE} NAME "Quorbel ${version} windows-x64"
     TYPE SHA1 UPPER)

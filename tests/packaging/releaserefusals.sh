@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What scripts/release.sh refuses, before it builds anything: a tree with
-# changes not committed, a version the tree does not say, missing German
-# release notes, a release made already, and a key folder that is open to
-# others, lies in the tree or in dist/, or holds no key. Each case runs in a
+# changes not committed, a version the tree does not say or that a package
+# cannot carry, missing German release notes, a release made already, and a
+# key folder that is open to others, lies in the tree or in dist/, or holds no
+# key. Each case runs in a
 # commit of its own of this tree's files; a refusal writes nothing into dist/.
 # The release's command believes it runs as an ordinary user here, so a case
 # that is not refused stops at the need for root, never at a build.
@@ -53,6 +54,13 @@ changelog_ahead() {
 no_german_notes() { git -C "$tree" rm --quiet "data/release-notes/$version.de.md" && git -C "$tree" commit --quiet -m gone; }
 empty_german_notes() { : >"$tree/data/release-notes/$version.de.md" && git -C "$tree" commit --quiet -am empty; }
 released() { mkdir -p "$tree/dist/$version"; }
+# tree_says VERSION: the tree's cmake/Version.cmake names VERSION, committed.
+tree_says() {
+    sed -i "s/^set(QUORBEL_VERSION [^ ]*/set(QUORBEL_VERSION $1/" "$tree/cmake/Version.cmake" \
+        && git -C "$tree" commit --quiet -am "version $1"
+}
+four_numbers() { tree_says 1.0.0.1; }
+minor_above_255() { tree_says 1.300; }
 key_open() { mkdir -m 750 "$case/key"; }
 key_file() { touch "$case/key"; }
 key_in_dist() { mkdir -p "$tree/dist" && mkdir -m 700 "$tree/dist/key"; }
@@ -103,6 +111,9 @@ row no_german_notes 1 "the German release notes, data/release-notes/$version.de.
 row empty_german_notes 1 "the German release notes, data/release-notes/$version.de.md, are missing" \
     empty_german_notes "$version"
 row released 1 "dist/$version is there already" released "$version"
+row four_numbers 1 "QUORBEL_VERSION 1.0.0.1 has 4 numbers; the MSI takes at most three" four_numbers --check 1.0.0.1
+row minor_above_255 1 "QUORBEL_VERSION 1.300: Windows Installer takes no minor number above 255" minor_above_255 \
+    --check 1.300
 row key_open 1 "is open to others (mode 750)" key_open --key @case@/key "$version"
 row key_file 1 "is not a folder" key_file --key @case@/key "$version"
 row key_missing 1 "is not there" nothing --key @case@/key "$version"
