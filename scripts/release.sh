@@ -20,7 +20,9 @@
 # Usage: scripts/release.sh [--key DIR] [--check] VERSION
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# The tree's real path, through every link, as the key folder's is read: a
+# key folder inside the tree is then refused however the script was called.
+root=$(cd "$(dirname "$0")/.." && pwd -P)
 usage() {
     echo "usage: scripts/release.sh [--key DIR] [--check] VERSION" >&2
     exit 2

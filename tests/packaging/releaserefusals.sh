@@ -2,9 +2,10 @@
 # What scripts/release.sh refuses, before it builds anything: a tree with
 # changes not committed, a version the tree does not say or that a package
 # cannot carry, missing German release notes, a release made already, and a
-# key folder that is open to others, lies in the tree or in dist/, or holds no
-# key. Each case runs in a
-# commit of its own of this tree's files; a refusal writes nothing into dist/.
+# key folder that is open to others, lies in the tree or in dist/ (also when
+# the script is called by way of a link to the tree), or holds no key. Each
+# case runs in a commit of its own of this tree's files; a refusal writes
+# nothing into dist/.
 # The release's command believes it runs as an ordinary user here, so a case
 # that is not refused stops at the need for root, never at a build.
 # Usage: releaserefusals.sh SOURCE-DIR WORK-DIR
@@ -66,17 +67,21 @@ key_file() { touch "$case/key"; }
 key_in_dist() { mkdir -p "$tree/dist" && mkdir -m 700 "$tree/dist/key"; }
 key_in_build() { mkdir -p "$tree/build" && mkdir -m 700 "$tree/build/key"; }
 key_linked_into_tree() { key_in_build && ln -s "$tree/build/key" "$case/key"; }
+# release.sh called by way of a link to the tree, the key folder named by its real path.
+tree_linked() { key_in_build && ln -s "$tree" "$case/link" && script=$case/link/scripts/release.sh; }
 tree_in_key() { chmod 700 "$case"; }
 key_empty() { mkdir -m 700 "$case/key"; }
 nothing() { :; }
 
 # row NAME STATUS SAID SET-UP [ARGUMENT]...: in a tree of its own, after
-# SET-UP, release.sh ARGUMENT... ends with STATUS and says SAID.
+# SET-UP, release.sh ARGUMENT... ends with STATUS and says SAID. SET-UP may
+# name another path to the script in $script.
 row() {
-    local name=$1 status=$2 said=$3 setup=$4 case tree got=0 output before after
+    local name=$1 status=$2 said=$3 setup=$4 case tree got=0 output before after script
     shift 4
     case=$work/cases/$name
     tree=$case/tree
+    script=$tree/scripts/release.sh
     mkdir -p "$case"
     git clone --quiet "$work/base" "$tree" || { fail "$name: no clone"; return; }
     "$setup" || { fail "$name: the set-up $setup failed"; return; }
@@ -87,7 +92,7 @@ row() {
         argument=${argument//@case@/$case}
         arguments+=("${argument//@tree@/$tree}")
     done
-    output=$(bash "$tree/scripts/release.sh" "${arguments[@]}" 2>&1) || got=$?
+    output=$(bash "$script" "${arguments[@]}" 2>&1) || got=$?
     after=$(find "$tree/dist" 2>/dev/null | sort)
     if [ "$got" != "$status" ]; then
         fail "$name: ended with $got, not $status: $output"
@@ -120,6 +125,7 @@ row key_missing 1 "is not there" nothing --key @case@/key "$version"
 row key_in_dist 1 "lies in dist/" key_in_dist --key @tree@/dist/key "$version"
 row key_in_tree 1 "lies in the tree" key_in_build --key @tree@/build/key "$version"
 row key_linked_into_tree 1 "lies in the tree" key_linked_into_tree --key @case@/key "$version"
+row tree_linked 1 "lies in the tree" tree_linked --check --key @tree@/build/key "$version"
 row tree_in_key 1 "lies in the key folder" tree_in_key --key @case@ "$version"
 row key_empty 1 "holds no secret key" key_empty --key @case@/key "$version"
 row needs_root 1 "needs root" nothing --key "$gnupg" "$version"
