@@ -14,7 +14,8 @@
 # - release-notes.en.md from the changelog and release-notes.de.md from
 #   data/release-notes/VERSION.de.md;
 # - SHA256SUMS over every file and, with --key, SHA256SUMS.asc.
-# The key folder is a GnuPG home of mode 700 outside the tree and dist/.
+# The key folder is a GnuPG home of mode 700, of the user who runs this,
+# outside the tree and dist/ (their real paths, through links).
 # Everything that takes no time is checked first: --check stops there and
 # needs no root. The logs stay in build-release/VERSION/.
 # Usage: scripts/release.sh [--key DIR] [--check] VERSION
