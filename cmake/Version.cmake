@@ -8,18 +8,35 @@
 set(QUORBEL_VERSION 1.0 CACHE STRING "The version of the program and its package")
 set(QUORBEL_RELEASE_DATE 2026-12-16 CACHE STRING "The day QUORBEL_VERSION was released, as YYYY-MM-DD")
 
-# Debian, CMake and Windows all read these numbers; Windows keeps four of them,
-# each in 16 bits. A leading zero would give two names to one version for dpkg
-# (1.01 and 1.1), and an octal number to Windows' resource compiler.
+# Debian, CMake and Windows all read these numbers. A leading zero would give
+# two names to one version for dpkg (1.01 and 1.1), and an octal number to
+# Windows' resource compiler. The MSI is the narrowest of them: Windows
+# Installer reads two or three numbers and ignores a fourth, so that two packages
+# differing only there would not replace each other, and keeps the first two
+# in 8 bits and the third in 16.
 set(quorbel_number "(0|[1-9][0-9]*)")
-if(NOT QUORBEL_VERSION MATCHES "^${quorbel_number}(\\.${quorbel_number})?(\\.${quorbel_number})?(\\.${quorbel_number})?$")
-    message(FATAL_ERROR "QUORBEL_VERSION \"${QUORBEL_VERSION}\" is not one to four numbers joined by dots, "
-        "without leading zeros")
+if(NOT QUORBEL_VERSION MATCHES "^${quorbel_number}(\\.${quorbel_number})*$")
+    message(FATAL_ERROR "QUORBEL_VERSION \"${QUORBEL_VERSION}\" is not numbers joined by dots, without leading zeros")
 endif()
 string(REPLACE "." ";" quorbel_version_numbers "${QUORBEL_VERSION}")
-foreach(number IN LISTS quorbel_version_numbers)
-    if(number GREATER 65535)
-        message(FATAL_ERROR "QUORBEL_VERSION ${QUORBEL_VERSION}: Windows keeps no number above 65535")
+list(LENGTH quorbel_version_numbers quorbel_count)
+if(quorbel_count LESS 2)
+    message(FATAL_ERROR "QUORBEL_VERSION ${QUORBEL_VERSION} is one number; the MSI takes two or three")
+elseif(quorbel_count GREATER 3)
+    message(FATAL_ERROR "QUORBEL_VERSION ${QUORBEL_VERSION} has ${quorbel_count} numbers; the MSI takes at most three, "
+        "as Windows Installer ignores a fourth")
+endif()
+set(quorbel_limits 255 255 65535)
+set(quorbel_names major minor build)
+math(EXPR quorbel_last "${quorbel_count} - 1")
+foreach(index RANGE ${quorbel_last})
+    list(GET quorbel_version_numbers ${index} number)
+    list(GET quorbel_limits ${index} limit)
+    list(GET quorbel_names ${index} name)
+    # Compared as text first: a number too long for CMake's integers is too big too.
+    string(LENGTH "${number}" digits)
+    if(digits GREATER 5 OR number GREATER limit)
+        message(FATAL_ERROR "QUORBEL_VERSION ${QUORBEL_VERSION}: Windows Installer takes no ${name} number above ${limit}")
     endif()
 endforeach()
 

@@ -9,8 +9,10 @@
 # passphrase, and the folder, mode 700, is its only protection; with it, the
 # key is made with the passphrase in FILE's first line and unlocked with it on
 # every run, still unattended, so that the key folder alone signs nothing. The
-# key folder must lie outside the folder that holds REPOSITORY-DIR, which a web
-# server may serve as a whole: only the public key leaves the key folder, as
+# key folder and the passphrase file must belong to the user who runs this
+# (scripts/keyfolder.sh checks both), and the key folder must lie outside the
+# folder that holds REPOSITORY-DIR, which a web server may serve as a whole:
+# only the public key leaves the key folder, as
 # REPOSITORY-DIR/quorbel-archive-keyring.gpg. Each run prints the key's
 # fingerprint, for the admin to compare on the laptops.
 #
@@ -78,10 +80,8 @@ problem=$(key_folder_problem "$keys")
 [ -z "$problem" ] || refuse "$problem"
 if [ -n "$passphrase_file" ]; then
     passphrase_file=$(realpath -m -- "$passphrase_file")
-    [ -f "$passphrase_file" ] && [ -r "$passphrase_file" ] || refuse "the passphrase file $passphrase_file cannot be read"
-    [ -n "$(head -n 1 -- "$passphrase_file")" ] || refuse "the passphrase file $passphrase_file holds no passphrase in its first line"
-    mode=$(stat -c %a "$passphrase_file")
-    [ $((8#$mode & 8#077)) = 0 ] || refuse "the passphrase file $passphrase_file is open to others (mode $mode); chmod 600 it"
+    problem=$(passphrase_file_problem "$passphrase_file")
+    [ -z "$problem" ] || refuse "$problem"
     if within "$passphrase_file" "$keys"; then
         refuse "the passphrase file $passphrase_file lies in the key folder $keys, which would then sign alone; keep it elsewhere"
     elif within "$passphrase_file" "$served"; then

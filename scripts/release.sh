@@ -14,13 +14,16 @@
 # - release-notes.en.md from the changelog and release-notes.de.md from
 #   data/release-notes/VERSION.de.md;
 # - SHA256SUMS over every file and, with --key, SHA256SUMS.asc.
-# The key folder is a GnuPG home of mode 700 outside the tree and dist/.
+# The key folder is a GnuPG home of mode 700, of the user who runs this,
+# outside the tree and dist/ (their real paths, through links).
 # Everything that takes no time is checked first: --check stops there and
 # needs no root. The logs stay in build-release/VERSION/.
 # Usage: scripts/release.sh [--key DIR] [--check] VERSION
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# The tree's real path, through every link, as the key folder's is read: a
+# key folder inside the tree is then refused however the script was called.
+root=$(cd "$(dirname "$0")/.." && pwd -P)
 usage() {
     echo "usage: scripts/release.sh [--key DIR] [--check] VERSION" >&2
     exit 2
@@ -51,9 +54,14 @@ git -C "$root" rev-parse --verify --quiet HEAD >/dev/null || refuse "$root is no
 changes=$(git -C "$root" status --porcelain --untracked-files=all)
 [ -z "$changes" ] || refuse "the tree has changes that are not committed: $(head -n 1 <<<"$changes")$([ "$(wc -l <<<"$changes")" = 1 ] || echo ", ...")"
 
-tree_version=$(cmake -P "$root/cmake/Version.cmake" | sed -n 's/^QUORBEL_VERSION=//p')
+# cmake/Version.cmake refuses a version that a package cannot carry, with its
+# reason, which is then the refusal.
+tree_versions=$(cmake -P "$root/cmake/Version.cmake" 2>&1) \
+    || refuse "$(awk '/^CMake Error/ { on = 1; next } on && /^  / { sub(/^ +/, ""); said = said (said ? " " : "") $0; next }
+        on && said { exit } END { print said ? said : "cmake/Version.cmake failed" }' <<<"$tree_versions")"
+tree_version=$(sed -n 's/^QUORBEL_VERSION=//p' <<<"$tree_versions")
 [ "$tree_version" = "$version" ] || refuse "the tree is version $tree_version (cmake/Version.cmake), not $version"
-release_date=$(cmake -P "$root/cmake/Version.cmake" | sed -n 's/^QUORBEL_RELEASE_DATE=//p')
+release_date=$(sed -n 's/^QUORBEL_RELEASE_DATE=//p' <<<"$tree_versions")
 debian_version=$(sed -n '1s/^quorbel (\([^)]*\)).*/\1/p' "$root/debian/changelog")
 [ "$debian_version" = "$version-1" ] || refuse "debian/changelog's newest entry is $debian_version, not $version-1"
 

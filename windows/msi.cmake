@@ -8,11 +8,7 @@
 set(stage ${CPACK_TEMPORARY_DIRECTORY})
 set(name ${CPACK_PACKAGE_FILE_NAME})
 set(version ${CPACK_PACKAGE_VERSION})
-# Windows Installer compares three numbers of a version and ignores a fourth:
-# two versions that differ only there would not replace each other.
-if(NOT version MATCHES "^[0-9]+\\.[0-9]+(\\.[0-9]+)?$")
-    message(FATAL_ERROR "the MSI takes a version of two or three numbers, not ${version}")
-endif()
+# cmake/Version.cmake took only a version that Windows Installer can compare.
 # Each version its own product, the same code each time it is built.
 string(UUID product_code NAMESPACE ${CPACK_QUORBEL_MSI_UPGRADE_CODE} NAME "Quorbel ${version} windows-x64"
     TYPE SHA1 UPPER)
@@ -156,12 +152,8 @@ ${component_refs}
 # time (the caller's SOURCE_DATE_EPOCH, or midnight of the release day), and
 # msibuild gives the package a code made of what it holds, as Windows asks: the
 # same package, the same code; another, another.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-    set(epoch ${CPACK_QUORBEL_RELEASE_EPOCH})
-endif()
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+include(${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
+set(ENV{SOURCE_DATE_EPOCH} ${release_epoch})
 string(TIMESTAMP stopped_clock "%Y-%m-%d %H:%M:%S" UTC)
 # The files' own times go into the cabinet as they are, not moved by faketime.
 set(at_release_time ${CMAKE_COMMAND} -E env TZ=UTC NO_FAKE_STAT=1 ${CPACK_QUORBEL_FAKETIME} -f "${stopped_clock}")
@@ -188,7 +180,10 @@ endif()
 if(output MATCHES "unimplemented")
     message(FATAL_ERROR "wixl ignored part of ${name}.wxs:\n${output}")
 endif()
-# msibuild sets the subject, author and template with the code; they stay as wixl wrote them.
+# msibuild sets the subject, author and template with the code; the subject and
+# author stay as wixl wrote them. The template names the package's languages,
+# and wixl writes English (1033) there whatever the package says; Windows
+# Installer wants the ProductLanguage among them.
 execute_process(COMMAND ${CPACK_QUORBEL_MSIINFO} suminfo ${msi} OUTPUT_VARIABLE summary COMMAND_ERROR_IS_FATAL ANY)
 foreach(property Subject Author Template)
     if(NOT summary MATCHES "(^|\n)${property}: ([^\n]*)")
@@ -196,6 +191,10 @@ foreach(property Subject Author Template)
     endif()
     set(${property} "${CMAKE_MATCH_2}")
 endforeach()
+if(NOT Template MATCHES "^([^;]+);")
+    message(FATAL_ERROR "the template of ${name}.msi, \"${Template}\", names no platform")
+endif()
+set(Template "${CMAKE_MATCH_1};1031")
 execute_process(COMMAND ${at_release_time} ${CPACK_QUORBEL_MSIBUILD} ${msi}
         -s "${Subject}" "${Author}" "${Template}" "{${package_code}}"
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)

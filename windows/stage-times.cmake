@@ -5,16 +5,8 @@
 # folder takes the release's time and one mode.
 
 set(stage ${CPACK_TEMPORARY_DIRECTORY})
-# The caller's SOURCE_DATE_EPOCH, or midnight of the release day.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-    set(epoch ${CPACK_QUORBEL_RELEASE_EPOCH})
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "SOURCE_DATE_EPOCH \"${epoch}\" is not a number of seconds")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/release-time.cmake)
 # CMake can set a file's time only to now; GNU touch takes any.
 execute_process(COMMAND chmod -R u=rwX,go=rX ${stage} COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND find ${stage} -exec touch --no-dereference --date=@${epoch} {} +
+execute_process(COMMAND find ${stage} -exec touch --no-dereference --date=@${release_epoch} {} +
     COMMAND_ERROR_IS_FATAL ANY)
