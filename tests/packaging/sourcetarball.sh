@@ -12,10 +12,7 @@ work=${2:?work dir}
 
 source "$(dirname "$0")/../lib/fail.sh"
 
-if ! git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
-    echo "SKIP: $source_dir is not a git work tree"
-    exit 77
-fi
+git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null 2>&1 || skip "$source_dir is not a git work tree"
 rm -rf "$work"
 mkdir -p "$work/home"
 cat >"$work/home/.gitconfig" <<'CONFIG'
