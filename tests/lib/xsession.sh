@@ -32,13 +32,24 @@ start_xvfb() {
 }
 
 # xvfb_session: for a script that runs all it starts on one X server. Starts
-# Xvfb in a new folder, $session, and sets the script's exit to end the server
-# and delete the folder.
+# Xvfb in a new folder, $session, and sets the script's exit to end what runs
+# there and delete the folder: the program whose process id the script keeps
+# in $pid, Wine's server where $WINEPREFIX lies in the folder, and the X server.
 xvfb_session() {
     session=$(mktemp -d) || return 1
-    xvfb=
-    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
+    xvfb= pid=
+    trap end_xvfb_session EXIT
     start_xvfb "$session"
+}
+
+end_xvfb_session() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    # Only a prefix of this session's own: the caller's may be in use.
+    case ${WINEPREFIX:-} in
+    "$session"/*) [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null ;;
+    esac
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$session"
 }
 
 # screen_matches PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT CENTRED
