@@ -32,11 +32,14 @@ start_xvfb() {
 }
 
 # xvfb_session: for a script that runs all it starts on one X server. Starts
-# Xvfb in a new folder, $session, and sets the script's exit to end what runs
-# there and delete the folder: the program whose process id the script keeps
-# in $pid, Wine's server where $WINEPREFIX lies in the folder, and the X server.
+# Xvfb in a new folder, $session, which is also the $work of the helpers
+# below, and sets the script's exit to end what runs there and delete the
+# folder: the program whose process id the script keeps in $pid, Wine's server
+# where $WINEPREFIX lies in the folder, and the X server. $log, the file that
+# fail shows, is the folder's stderr.txt, for what the programs write.
 xvfb_session() {
     session=$(mktemp -d) || return 1
+    work=$session log=$session/stderr.txt
     xvfb= pid=
     trap end_xvfb_session EXIT
     start_xvfb "$session"

@@ -37,9 +37,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/xsession.sh"
 
 xvfb_session || fail "no X server"
-work=$session
-# What fail shows: what the program and the tools it ran wrote.
-log=$work/stderr.txt
 
 # Wine names files by the locale's character set: without a UTF-8 one,
 # "Schüler Programme" would not be the folder's name.

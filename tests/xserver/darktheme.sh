@@ -32,9 +32,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../lib/xsession.sh"
 xvfb_session || fail "no X server"
-work=$session
-# What fail shows: what the program and the tools it ran wrote.
-log=$work/stderr.txt
 cp -r "$pictures" "$work/bilder"
 
 # must_be_dark: whether Qt's palette here has to be a dark one.

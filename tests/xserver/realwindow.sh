@@ -15,9 +15,6 @@ export QT_QPA_PLATFORM=xcb
 # An X server of its own: the plain and the sanitizer runs of this test must
 # not meet what the other left in a shared server's focus and input state.
 xvfb_session || fail "no X server"
-work=$session
-# What fail shows: what the program and the tools it ran wrote.
-log=$work/stderr.txt
 
 cp -r "$pictures" "$work/bilder"
 cd "$work" || fail "cannot enter $work"
