@@ -32,13 +32,51 @@ start_xvfb() {
 }
 
 # xvfb_session: for a script that runs all it starts on one X server. Starts
-# Xvfb in a new folder, $session, and sets the script's exit to end the server
-# and delete the folder.
+# Xvfb in a new folder, $session, which is also the $work of the helpers
+# below, and sets the script's exit to end what runs there and delete the
+# folder: the program whose process id the script keeps in $pid, Wine's server
+# where $WINEPREFIX lies in the folder, and the X server. $log, the file that
+# fail shows, is the folder's stderr.txt, for what the programs write.
 xvfb_session() {
     session=$(mktemp -d) || return 1
-    xvfb=
-    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$session"' EXIT
+    work=$session log=$session/stderr.txt
+    xvfb= pid=
+    trap end_xvfb_session EXIT
     start_xvfb "$session"
+}
+
+end_xvfb_session() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    # Only a prefix of this session's own: the caller's may be in use.
+    case ${WINEPREFIX:-} in
+    "$session"/*) [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null ;;
+    esac
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$session"
+}
+
+# client_origin PICTURE: where the client area of window $wid starts in the
+# window's own screenshot, left in $dx and $dy; found where the start picture
+# PICTURE is, which lies centred in its 400x220 box at 16,280 of the client
+# area. With no window manager that is the window's corner; Wine draws a
+# window's frame itself where no window manager does, and there the client
+# area starts below its title bar.
+client_origin() {
+    local picture=$1 w h x y found
+    read -r w h < <(identify -format '%w %h\n' "$picture")
+    x=$((16 + (400 - w) / 2))
+    y=$((280 + (220 - h) / 2))
+    for _ in $(seq 50); do
+        import -window "$wid" "$work/shot.png" 2>/dev/null
+        convert "$work/shot.png" -crop "$((w + 16))x$((h + 48))+$x+$y" +repage "$work/area.png"
+        found=$(compare -metric AE -subimage-search "$work/area.png" "$picture" null: 2>&1 | sed -n 's/^0\( (0)\)\{0,1\} @ \([0-9]*\),\([0-9]*\)$/\2 \3/p')
+        if [ -n "$found" ]; then
+            read -r dx dy <<<"$found"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
 }
 
 # screen_matches PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT CENTRED

@@ -6,14 +6,8 @@ packaging_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # the tests alone).
 scripts=$packaging_tests/../../scripts
 
-# fail MESSAGE: the one fail of the test scripts, which shows the end of $log.
+# fail MESSAGE and skip REASON: the ones of every test script.
 source "$packaging_tests/../lib/fail.sh"
-
-# skip REASON: what the test needs and this machine lacks, in one line.
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
 
 step() {
     echo "$(date +%T) $*"

@@ -9,14 +9,11 @@ set -uo pipefail
 source_dir=${1:?source dir}
 work=${2:?work dir}
 version_file=$source_dir/cmake/Version.cmake
-failures=0
 refusals=0
 days=0
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../lib/fail.sh"
+keep_going=yes failures=0
 
 # refused NAME VALUE REASON: configuring with NAME=VALUE fails and says REASON.
 refused() {

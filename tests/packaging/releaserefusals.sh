@@ -17,11 +17,8 @@ work=${2:?work dir}
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/base"
 work=$(cd "$work" && pwd)
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$source_dir/tests/lib/fail.sh"
+keep_going=yes failures=0
 
 cat >"$work/bin/id" <<'EOF'
 #!/bin/sh

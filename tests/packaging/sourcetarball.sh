@@ -13,10 +13,7 @@ work=${2:?work dir}
 source "$(dirname "$0")/../lib/fail.sh"
 source "$(dirname "$0")/../lib/scratch.sh"
 
-if ! git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
-    echo "SKIP: $source_dir is not a git work tree"
-    exit 77
-fi
+git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null 2>&1 || skip "$source_dir is not a git work tree"
 fresh_folder "$work" || exit 1
 mkdir -p "$work/home"
 cat >"$work/home/.gitconfig" <<'CONFIG'

@@ -6,13 +6,9 @@
 # Usage: fontlookup.sh SOURCE-DIR
 set -uo pipefail
 source "${1:?source dir}/scripts/fonts.sh"
+source "$1/tests/lib/fail.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-    echo "FAIL: $*" >&2
-    failed=1
-}
 
 system_file() {
     fc-list -f '%{file}\n' "Liberation Sans:style=$1" | head -n 1
@@ -20,7 +16,8 @@ system_file() {
 regular=$(system_file Regular)
 bold=$(system_file Bold)
 italic=$(system_file Italic)
-[ -f "$regular" ] && [ -f "$bold" ] && [ -f "$italic" ] || { echo "FAIL: Liberation Sans is not installed" >&2; exit 1; }
+[ -f "$regular" ] && [ -f "$bold" ] && [ -f "$italic" ] || fail "Liberation Sans is not installed"
+keep_going=yes failures=0
 
 # only FILE...: a fontconfig that knows only these font files.
 only() {
@@ -48,7 +45,7 @@ lookup() {
         [ "$status" = 0 ] && [ "$(basename "$out")" = "$expected" ] \
             || fail "\"$face\" with $3: status $status, \"$out\" where $expected was asked, $(cat "$work/error")"
     fi
-    [ "$failed" = 1 ] || echo "ok: \"$face\" with $3: ${out:-$(cat "$work/error")}"
+    [ "$failures" != 0 ] || echo "ok: \"$face\" with $3: ${out:-$(cat "$work/error")}"
 }
 
 only "$regular" "$bold"
@@ -67,5 +64,5 @@ unset FONTCONFIG_FILE
 for face in 'Liberation Sans' 'Liberation Sans:bold' 'Liberation Sans Narrow' 'Liberation Sans Narrow:bold'; do
     out=$(font_file "$face") && [ -f "$out" ] || fail "\"$face\" not found on this machine"
 done
-[ "$failed" = 1 ] || echo "ok: each face that windows.sh ships is found on this machine"
-exit "$failed"
+[ "$failures" != 0 ] || echo "ok: each face that windows.sh ships is found on this machine"
+[ "$failures" = 0 ] || exit 1

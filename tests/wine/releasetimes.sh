@@ -11,12 +11,9 @@ build=${1:?build dir}
 package=${2:?package name}
 epoch=${SOURCE_DATE_EPOCH:-${3:?release epoch}}
 export TZ=UTC LC_ALL=C.UTF-8
-failures=0
 
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../lib/fail.sh"
+keep_going=yes failures=0
 
 stamp=$(x86_64-w64-mingw32-objdump -p "$build/quorbel.exe" | sed -n 's/^Time\/Date[[:space:]]*//p')
 [ "$stamp" = "Thu Jan  1 00:00:00 1970" ] || fail "quorbel.exe carries the time $stamp in its header"

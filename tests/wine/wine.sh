@@ -36,18 +36,7 @@ mode=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/xsession.sh"
 
-work=$(mktemp -d)
-# What fail shows: what the program and the tools it ran wrote.
-log=$work/stderr.txt
-pid= xvfb=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work" || fail "no X server"
+xvfb_session || fail "no X server"
 
 # Wine names files by the locale's character set: without a UTF-8 one,
 # "Schüler Programme" would not be the folder's name.
@@ -63,27 +52,6 @@ wineserver -w
 # win_path UNIX-PATH: the same file as a Windows program sees it.
 win_path() {
     winepath -w "$1" 2>/dev/null
-}
-
-# The client area's place inside the X window: Wine draws the frame of a
-# window itself where no window manager does, so the client starts below its
-# title bar. Found where the start picture is, near where it belongs.
-client_origin() {
-    local picture=$1 w h x y found
-    read -r w h < <(identify -format '%w %h\n' "$picture")
-    x=$((16 + (400 - w) / 2))
-    y=$((280 + (220 - h) / 2))
-    for _ in $(seq 50); do
-        import -window "$wid" "$work/shot.png" 2>/dev/null
-        convert "$work/shot.png" -crop "$((w + 16))x$((h + 48))+$x+$y" +repage "$work/area.png"
-        found=$(compare -metric AE -subimage-search "$work/area.png" "$picture" null: 2>&1 | sed -n 's/^0\( (0)\)\{0,1\} @ \([0-9]*\),\([0-9]*\)$/\2 \3/p')
-        if [ -n "$found" ]; then
-            read -r dx dy <<<"$found"
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
 }
 
 # shows PICTURE LEFT TOP BOX-WIDTH BOX-HEIGHT: waits until the client area

@@ -1,46 +1,47 @@
 #!/usr/bin/env bash
 # Starts the real program under a dark desktop, works it through every screen
 # and the licence dialog and measures each text's contrast in the screenshots:
-# at least 4.5:1.
-#   darktheme.sh PROGRAM PICTURES-DIR [SHOTS-DIR]
-#       GNOME's dark theme: Qt's GTK platform theme with Adwaita dark.
+# at least 4.5:1. Before any of that, the window's ground says which palette Qt
+# took.
+#   darktheme.sh [--gtk-theme THEME] PROGRAM PICTURES-DIR [SHOTS-DIR]
+#       GNOME's dark theme: Qt's GTK platform theme with Adwaita dark, or with
+#       THEME (GTK_THEME's form, Adwaita:dark unless given). The window must be
+#       dark: a light one means the theme was not applied, and the contrast
+#       of a light window says nothing of the dark one.
 #   darktheme.sh --wine QT-VERSION ZIP PICTURES-DIR [SHOTS-DIR]
 #       the Windows program from its zip under Wine, told to look like Windows
 #       11 in dark mode (Apps and system dark). Qt 6.8 and later follow that
 #       mode by themselves, so there the window must be dark as well.
 set -uo pipefail
 
-wine_qt=
-if [ "$1" = --wine ]; then
+wine_qt= gtk_theme=Adwaita:dark
+case $1 in
+--wine)
     wine_qt=$2
     shift 2
-fi
+    ;;
+--gtk-theme)
+    gtk_theme=$2
+    shift 2
+    ;;
+esac
 program=$(realpath "$1")
 pictures=$(realpath "$2")
 shots=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/../lib/xsession.sh"
-work=$(mktemp -d)
-# What fail shows: what the program and the tools it ran wrote.
-log=$work/stderr.txt
-pid= xvfb=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$wine_qt" ] && [ -d "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work" || fail "no X server"
+xvfb_session || fail "no X server"
 cp -r "$pictures" "$work/bilder"
 
+# must_be_dark: whether Qt's palette here has to be a dark one.
 if [ -z "$wine_qt" ]; then
-    export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark QT_NO_XDG_DESKTOP_PORTAL=1
+    export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=$gtk_theme QT_NO_XDG_DESKTOP_PORTAL=1
     cd "$work" || fail "cannot enter $work"
     "$program" 2>"$work/stderr.txt" &
     pid=$!
-    desktop="Adwaita dark"
+    desktop="GTK_THEME=$gtk_theme"
+    must_be_dark=yes
 else
     # Wine names files by the locale's character set; no Mono, no Gecko and no
     # menu entries of this machine's desktop, as in wine.sh.
@@ -64,32 +65,36 @@ else
     (cd "$(dirname "$exe")" && exec wine "$(winepath -w "$exe")") >>"$work/stderr.txt" 2>&1 &
     pid=$!
     desktop="Wine's Windows $windows in dark mode, Qt $wine_qt"
+    must_be_dark=no
+    qt_major=${wine_qt%%.*} qt_minor=${wine_qt#*.}
+    qt_minor=${qt_minor%%.*}
+    if [ "$qt_major" -gt 6 ] || { [ "$qt_major" = 6 ] && [ "$qt_minor" -ge 8 ]; }; then
+        [ "$windows" = 11 ] || fail "this Wine cannot play Windows 11, whose dark mode Qt $wine_qt follows"
+        must_be_dark=yes
+    fi
 fi
 wid=$(window_named '^ Quorbel$' 60)
 [ -n "$wid" ] || fail "no window titled ' Quorbel' appeared"
 xdotool windowfocus --sync "$wid"
 
-# Where the client area starts in the window's own screenshot: at its corner
-# with no window manager, below the frame that Wine draws itself. That is
-# found where the start picture is, near where it belongs.
-dx=0 dy=0
-if [ -n "$wine_qt" ]; then
-    found=
-    for _ in $(seq 50); do
-        import -window "$wid" "$work/shot.png" 2>/dev/null
-        convert "$work/shot.png" -crop 432x316+16+280 +repage "$work/area.png"
-        found=$(compare -metric AE -subimage-search "$work/area.png" "$work/bilder/bild_start_1x1.bmp" null: 2>&1 \
-            | sed -n 's/^0\( (0)\)\{0,1\} @ \([0-9]*\),\([0-9]*\)$/\2 \3/p')
-        [ -n "$found" ] && break
-        sleep 0.2
-    done
-    [ -n "$found" ] || fail "the start picture is not on screen"
-    read -r px py <<<"$found"
-    read -r w h < <(identify -format '%w %h\n' "$work/bilder/bild_start_1x1.bmp")
-    # The picture lies centred in its 400x220 box at 16,280.
-    dx=$((px - (400 - w) / 2)) dy=$((py - (220 - h) / 2))
-    echo "the client area starts at +$dx+$dy of the window"
+client_origin "$work/bilder/bild_start_1x1.bmp" || fail "the start picture is not on screen"
+echo "the client area starts at +$dx+$dy of the window"
+
+# The form's own ground, beside the table choice, in the screenshot that showed
+# the start picture: the window is painted, with the palette Qt took.
+ground=$(convert "$work/shot.png" -crop "1x1+$((dx + 8))+$((dy + 8))" \
+    -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+IFS=, read -r r g b <<<"$ground"
+theme=light
+[ $((r + g + b)) -lt 300 ] && theme=dark
+echo "the window's ground is $ground: a $theme theme under $desktop"
+if [ "$must_be_dark" = yes ] && [ "$theme" != dark ]; then
+    if [ -n "$wine_qt" ]; then
+        fail "the window is light, not dark, under $desktop: Qt did not follow Windows' dark mode (its ground is $ground)"
+    fi
+    fail "the window is light, not dark, under GTK_THEME=$gtk_theme: Qt's GTK platform theme gave it no dark palette (its ground is $ground)"
 fi
+
 target=$wid
 at() { echo "$1:$((dx + $2)),$((dy + $3)),$4,$5${6:+:$6}"; }
 equation="$(at Lb3 128 440 105 69) $(at Lb4 248 424 15 83) $(at Lb5 320 440 105 69) $(at Lb6 432 440 32 83)"
@@ -120,21 +125,6 @@ right() {
 }
 
 look start "$start" "$footer" "$(at items 505 248 75 170)"
-if [ -n "$wine_qt" ]; then
-    # The form's own ground, beside the table choice, says which palette Qt took.
-    ground=$(convert "$work/start.png" -crop "1x1+$((dx + 8))+$((dy + 8))" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
-    echo "the window's ground is $ground"
-    IFS=, read -r r g b <<<"$ground"
-    dark=no
-    [ $((r + g + b)) -lt 300 ] && dark=yes
-    qt_major=${wine_qt%%.*} qt_minor=${wine_qt#*.}
-    qt_minor=${qt_minor%%.*}
-    if [ "$qt_major" -gt 6 ] || { [ "$qt_major" = 6 ] && [ "$qt_minor" -ge 8 ]; }; then
-        [ "$windows" = 11 ] || fail "this Wine cannot play Windows 11, whose dark mode Qt $wine_qt follows"
-        [ "$dark" = yes ] || fail "Qt $wine_qt did not follow Windows' dark mode: the window's ground is $ground"
-    fi
-    echo "dark: $dark"
-fi
 xdotool key --window "$wid" space
 exercise_factor >/dev/null || fail "Space did not bring an exercise"
 look question $equation $count "$stop" "$footer" "$answer:selected"
@@ -170,4 +160,4 @@ target=$dialog
 look licence "$(at Memo1 12 12 385 225)" "$(at BtClose 331 251 69 19)"
 
 [ ${#failed[@]} -eq 0 ] || fail "texts below 4.5:1 on: ${failed[*]}"
-echo "ok: every text reads at 4.5:1 or more under $desktop"
+echo "ok: every text reads at 4.5:1 or more in the $theme window under $desktop"

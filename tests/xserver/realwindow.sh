@@ -12,19 +12,9 @@ source "$(dirname "$0")/../lib/xsession.sh"
 # The program must open its window on this X server, whatever platform the
 # caller's environment names.
 export QT_QPA_PLATFORM=xcb
-work=$(mktemp -d)
-# What fail shows: what the program and the tools it ran wrote.
-log=$work/stderr.txt
-pid= xvfb=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # An X server of its own: the plain and the sanitizer runs of this test must
 # not meet what the other left in a shared server's focus and input state.
-start_xvfb "$work" || fail "no X server"
+xvfb_session || fail "no X server"
 
 cp -r "$pictures" "$work/bilder"
 cd "$work" || fail "cannot enter $work"

@@ -26,10 +26,7 @@ pictures=$(realpath "$3")
 qt_plugins=$4
 launcher_template=$(realpath "$5")
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
+source "$(dirname "$0")/../lib/xsession.sh"
 command -v weston >/dev/null || skip "weston is not installed"
 case $mode in
 native)
@@ -43,7 +40,6 @@ xwayland)
     ;;
 esac
 
-source "$(dirname "$0")/../lib/xsession.sh"
 work=$(mktemp -d)
 # Weston's XWayland takes the lowest display number without a lock file in
 # /tmp and listens there even when another X server holds that number's
