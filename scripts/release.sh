@@ -117,14 +117,7 @@ mkdir -p "$partial"
 commit=$(git -C "$root" rev-parse HEAD)
 started=$SECONDS
 
-# step NAME COMMAND...: runs it, saying what and how long it took.
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    echo "== $name"
-    "$@"
-    echo "== $name ($((SECONDS - start)) s)"
-}
+source "$root/scripts/timed-step.sh"
 
 # Steps that run at once, each into a log of its own: background NAME
 # COMMAND... starts one; finish_all waits for them and says of each, as it
@@ -250,7 +243,7 @@ sign() {
 }
 
 echo "Quorbel $version of $commit into dist/$version, on processors $cpu_list"
-step "The source tarball and Debian's source package" source_package
+timed_step "The source tarball and Debian's source package" source_package
 for release in 12 13; do
     background "debian-$release-amd64" "$root/scripts/debian-source.sh" --build "$release"
     background "debian-$release-arm64" "$root/scripts/debian-source.sh" --build "$release" --arch arm64
@@ -263,9 +256,9 @@ for release in 12 13; do
         binary_packages "$release" "$arch"
     done
 done
-step "The release notes, German and English" release_notes
-step "SHA256SUMS" checksums
-[ -z "$key" ] || step "SHA256SUMS.asc" sign
+timed_step "The release notes, German and English" release_notes
+timed_step "SHA256SUMS" checksums
+[ -z "$key" ] || timed_step "SHA256SUMS.asc" sign
 mv "$partial" "$dist"
 echo "== Quorbel $version is in dist/$version, made in $((SECONDS - started)) s:"
 (cd "$dist" && find . -type f -printf '%10s %P\n' | LC_ALL=C sort -k2)

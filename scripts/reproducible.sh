@@ -35,10 +35,6 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
     echo "note: the tree has changes that are not committed; both builds are made of HEAD, $commit" >&2
 fi
 
-step() {
-    echo "== $(date +%T) $*"
-}
-
 # The two builds' surroundings: the second differs from the first in each.
 first_env=(TZ=Etc/GMT+12 LC_ALL=C.UTF-8 LANG=C.UTF-8)
 second_env=(TZ=Pacific/Kiritimati LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8)
@@ -140,18 +136,10 @@ check_windows() {
         "$package.zip" "$package.exe" "$package.msi"
 }
 
+source "$root/scripts/timed-step.sh"
 failed=()
 for mode in "${modes[@]}"; do
-    step "$mode: two builds"
-    start=$SECONDS
-    status=0
-    "check_$mode" || status=$?
-    if [ "$status" = 0 ]; then
-        step "$mode: the same bytes, in $((SECONDS - start)) s"
-    else
-        step "$mode: NOT the same bytes (after $((SECONDS - start)) s)"
-        failed+=("$mode")
-    fi
+    timed_step "$mode: two builds, compared" "check_$mode" || failed+=("$mode")
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
