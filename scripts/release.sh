@@ -14,6 +14,9 @@
 # - release-notes.en.md from the changelog and release-notes.de.md from
 #   data/release-notes/VERSION.de.md;
 # - SHA256SUMS over every file and, with --key, SHA256SUMS.asc.
+# Beside it, dist/VERSION.buildinfo/ keeps each Debian build's .buildinfo: a
+# record of that build (its day and time, its parallel jobs), which differs
+# from one run to the next, so no file of the release and not in SHA256SUMS.
 # The key folder is a GnuPG home of mode 700 outside the tree and dist/.
 # Everything that takes no time is checked first: --check stops there and
 # needs no root. The logs stay in build-release/VERSION/.
@@ -112,8 +115,11 @@ mkdir -p "$logs"
 # Made beside its place and renamed into it once whole, so that a run that
 # breaks off leaves no folder that looks like a release.
 partial=$root/dist/.$version.partial
-rm -rf "$partial"
-mkdir -p "$partial"
+records=$dist.buildinfo
+partial_records=$root/dist/.$version.buildinfo.partial
+[ ! -e "$records" ] || refuse "dist/$version.buildinfo is there already, without a dist/$version"
+rm -rf "$partial" "$partial_records"
+mkdir -p "$partial" "$partial_records"
 commit=$(git -C "$root" rev-parse HEAD)
 started=$SECONDS
 
@@ -188,8 +194,9 @@ binary_packages() {
     [ "$arch" = amd64 ] || results+=-$arch
     cmp "$results/quorbel_$version-1.dsc" "$partial/quorbel_$version-1.dsc" \
         || refuse "Debian $release $arch was built from another source package than the one in dist/"
-    mkdir -p "$partial/debian-$release"
-    cp "$results/quorbel_$version-1_$arch.deb" "$results/quorbel_$version-1_$arch.buildinfo" "$partial/debian-$release/"
+    mkdir -p "$partial/debian-$release" "$partial_records/debian-$release"
+    cp "$results/quorbel_$version-1_$arch.deb" "$partial/debian-$release/"
+    cp "$results/quorbel_$version-1_$arch.buildinfo" "$partial_records/debian-$release/"
 }
 
 # windows_files: the zip, the setup program and the MSI, built by windows.sh
@@ -260,5 +267,8 @@ timed_step "The release notes, German and English" release_notes
 timed_step "SHA256SUMS" checksums
 [ -z "$key" ] || timed_step "SHA256SUMS.asc" sign
 mv "$partial" "$dist"
+mv "$partial_records" "$records"
 echo "== Quorbel $version is in dist/$version, made in $((SECONDS - started)) s:"
 (cd "$dist" && find . -type f -printf '%10s %P\n' | LC_ALL=C sort -k2)
+echo "== The builds' records, not in SHA256SUMS, are in dist/$version.buildinfo:"
+(cd "$records" && find . -type f -printf '%10s %P\n' | LC_ALL=C sort -k2)
