@@ -99,7 +99,12 @@ check_deb() {
         apt_update
         apt_get build-dep -y -q --no-install-recommends -Pnocheck "$work/quorbel"
     fi
-    (cd "$work" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+    # Both builds run below a path with an umlaut, for which dpkg-buildflags
+    # passes no -ffile-prefix-map of its own: then only the project's map keeps
+    # the build path out of every object, and one that misses it differs.
+    # reprotest's protocol takes no blank in a path.
+    mkdir -p "$work/längerer-Pfad"
+    (cd "$work" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" TMPDIR="$work/längerer-Pfad" \
         reprotest --min-cpus "$jobs" \
             --variations="$variations" \
             --store-dir "$work/results" \
