@@ -157,10 +157,10 @@ finish_all() {
 finished() {
     local name=$1 status=$2
     if [ "$status" = 0 ]; then
-        echo "== $name ($((SECONDS - began[$name])) s)"
+        echo "== $name: $((SECONDS - began[$name])) s"
     else
         tail -n 30 "$logs/$name.log" | sed "s/^/$name: /" >&2
-        echo "== $name FAILED with status $status after $((SECONDS - began[$name])) s; the log is build-release/$version/$name.log" >&2
+        echo "== $name: $((SECONDS - began[$name])) s, FAILED with status $status; the log is build-release/$version/$name.log" >&2
         failed+=("$name")
     fi
 }
