@@ -13,15 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
 
-# phase NAME COMMAND...: runs it and says how long it took.
-phase() {
-    local name=$1 start=$SECONDS status=0
-    shift
-    echo "== $name"
-    "$@" || status=$?
-    echo "-- $name: $((SECONDS - start)) s$([ "$status" = 0 ] || echo ", FAILED with status $status")"
-    return "$status"
-}
+source "$root/scripts/timed-step.sh"
 
 jobs=$(nproc)
 [ "$jobs" -le 2 ] || jobs=2
@@ -145,18 +137,18 @@ show_package() {
 }
 
 failed=()
-phase "The packages for building for arm64" install_packages || exit 1
-phase "The picture set and the package for amd64" build_amd64_pictures || exit 1
-phase "Quorbel built for arm64" build_arm64 || exit 1
-phase "The picture sets of amd64 and arm64 compared" compare_pictures || failed+=(pictures)
+timed_step "The packages for building for arm64" install_packages || exit 1
+timed_step "The picture set and the package for amd64" build_amd64_pictures || exit 1
+timed_step "Quorbel built for arm64" build_arm64 || exit 1
+timed_step "The picture sets of amd64 and arm64 compared" compare_pictures || failed+=(pictures)
 
 # The real-window tests need an X server; an amd64 Xvfb shows the arm64 program.
 source "$root/tests/lib/xsession.sh"
 xvfb_session || exit 1
 
-phase "The test suite under qemu" run_suite || failed+=(suite)
-phase "The package" show_package || failed+=(package)
-phase "The fuzz targets on their seeds, under qemu" build_and_run_fuzz || failed+=(fuzz)
+timed_step "The test suite under qemu" run_suite || failed+=(suite)
+timed_step "The package" show_package || failed+=(package)
+timed_step "The fuzz targets on their seeds, under qemu" build_and_run_fuzz || failed+=(fuzz)
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED on arm64: ${failed[*]}" >&2

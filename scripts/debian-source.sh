@@ -204,8 +204,11 @@ fi
 # hold the same files with the same modes, and besides them only what every
 # Debian package has.
 echo "== The package's files against those that cmake --install puts in place from the same build"
+# cmake --install makes its folders with the caller's umask (under 0077,
+# drwx------), while dh_fixperms sets the package's: the install is made as
+# with the usual umask.
 triplet=$(in_debian dpkg-architecture -q DEB_HOST_GNU_TYPE)
-as_builder env DESTDIR=/build/cmake-install cmake --install "src/obj-$triplet" --prefix /usr --strip \
+(umask 0022 && as_builder env DESTDIR=/build/cmake-install cmake --install "src/obj-$triplet" --prefix /usr --strip) \
     >"$results/cmake-install.log" 2>&1 || { cat "$results/cmake-install.log" >&2; exit 1; }
 # tree_files: each file's mode and path, as dpkg-deb --contents shows them.
 tree_files() {

@@ -14,6 +14,9 @@
 # - release-notes.en.md from the changelog and release-notes.de.md from
 #   data/release-notes/VERSION.de.md;
 # - SHA256SUMS over every file and, with --key, SHA256SUMS.asc.
+# Beside it, dist/VERSION.buildinfo/ keeps each Debian build's .buildinfo: a
+# record of that build (its day and time, its parallel jobs), which differs
+# from one run to the next, so no file of the release and not in SHA256SUMS.
 # The key folder is a GnuPG home of mode 700, of the user who runs this,
 # outside the tree and dist/ (their real paths, through links).
 # Everything that takes no time is checked first: --check stops there and
@@ -120,19 +123,15 @@ mkdir -p "$logs"
 # Made beside its place and renamed into it once whole, so that a run that
 # breaks off leaves no folder that looks like a release.
 partial=$root/dist/.$version.partial
-rm -rf "$partial"
-mkdir -p "$partial"
+records=$dist.buildinfo
+partial_records=$root/dist/.$version.buildinfo.partial
+[ ! -e "$records" ] || refuse "dist/$version.buildinfo is there already, without a dist/$version"
+rm -rf "$partial" "$partial_records"
+mkdir -p "$partial" "$partial_records"
 commit=$(git -C "$root" rev-parse HEAD)
 started=$SECONDS
 
-# step NAME COMMAND...: runs it, saying what and how long it took.
-step() {
-    local name=$1 start=$SECONDS
-    shift
-    echo "== $name"
-    "$@"
-    echo "== $name ($((SECONDS - start)) s)"
-}
+source "$root/scripts/timed-step.sh"
 
 # Steps that run at once, each into a log of its own: background NAME
 # COMMAND... starts one; finish_all waits for them and says of each, as it
@@ -166,10 +165,10 @@ finish_all() {
 finished() {
     local name=$1 status=$2
     if [ "$status" = 0 ]; then
-        echo "== $name ($((SECONDS - began[$name])) s)"
+        echo "== $name: $((SECONDS - began[$name])) s"
     else
         tail -n 30 "$logs/$name.log" | sed "s/^/$name: /" >&2
-        echo "== $name FAILED with status $status after $((SECONDS - began[$name])) s; the log is build-release/$version/$name.log" >&2
+        echo "== $name: $((SECONDS - began[$name])) s, FAILED with status $status; the log is build-release/$version/$name.log" >&2
         failed+=("$name")
     fi
 }
@@ -203,8 +202,9 @@ binary_packages() {
     [ "$arch" = amd64 ] || results+=-$arch
     cmp "$results/quorbel_$version-1.dsc" "$partial/quorbel_$version-1.dsc" \
         || refuse "Debian $release $arch was built from another source package than the one in dist/"
-    mkdir -p "$partial/debian-$release"
-    cp "$results/quorbel_$version-1_$arch.deb" "$results/quorbel_$version-1_$arch.buildinfo" "$partial/debian-$release/"
+    mkdir -p "$partial/debian-$release" "$partial_records/debian-$release"
+    cp "$results/quorbel_$version-1_$arch.deb" "$partial/debian-$release/"
+    cp "$results/quorbel_$version-1_$arch.buildinfo" "$partial_records/debian-$release/"
 }
 
 # windows_files: the zip, the setup program and the MSI, built by windows.sh
@@ -258,7 +258,7 @@ sign() {
 }
 
 echo "Quorbel $version of $commit into dist/$version, on processors $cpu_list"
-step "The source tarball and Debian's source package" source_package
+timed_step "The source tarball and Debian's source package" source_package
 for release in 12 13; do
     background "debian-$release-amd64" "$root/scripts/debian-source.sh" --build "$release"
     background "debian-$release-arm64" "$root/scripts/debian-source.sh" --build "$release" --arch arm64
@@ -271,9 +271,12 @@ for release in 12 13; do
         binary_packages "$release" "$arch"
     done
 done
-step "The release notes, German and English" release_notes
-step "SHA256SUMS" checksums
-[ -z "$key" ] || step "SHA256SUMS.asc" sign
+timed_step "The release notes, German and English" release_notes
+timed_step "SHA256SUMS" checksums
+[ -z "$key" ] || timed_step "SHA256SUMS.asc" sign
 mv "$partial" "$dist"
+mv "$partial_records" "$records"
 echo "== Quorbel $version is in dist/$version, made in $((SECONDS - started)) s:"
 (cd "$dist" && find . -type f -printf '%10s %P\n' | LC_ALL=C sort -k2)
+echo "== The builds' records, not in SHA256SUMS, are in dist/$version.buildinfo:"
+(cd "$records" && find . -type f -printf '%10s %P\n' | LC_ALL=C sort -k2)

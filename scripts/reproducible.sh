@@ -9,17 +9,20 @@
 #              tarball of the release, which is Debian's orig tarball, the
 #              debian/ tarball and the .dsc
 #   --windows  the zip, the setup program and the MSI (scripts/windows.sh)
-# Without an option, all three. Each says how long it took. The results, and
-# diffoscope's reports, stay in build-reproducible/.
-# Usage: scripts/reproducible.sh [--deb] [--source] [--windows]
+#   --release  every file of dist/VERSION/ and its SHA256SUMS, made twice by
+#              scripts/release.sh (unsigned), the second time in a path with a
+#              blank and an umlaut; needs root, as the release does
+# Without an option, the first three. Each says how long it took. The results,
+# and diffoscope's reports, stay in build-reproducible/.
+# Usage: scripts/reproducible.sh [--deb] [--source] [--windows] [--release]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage="usage: scripts/reproducible.sh [--deb] [--source] [--windows]"
+usage="usage: scripts/reproducible.sh [--deb] [--source] [--windows] [--release]"
 modes=()
 for option in "$@"; do
     case $option in
-    --deb | --source | --windows) modes+=("${option#--}") ;;
+    --deb | --source | --windows | --release) modes+=("${option#--}") ;;
     *) echo "$usage" >&2; exit 2 ;;
     esac
 done
@@ -34,10 +37,6 @@ commit=$(git -C "$root" rev-parse HEAD)
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
     echo "note: the tree has changes that are not committed; both builds are made of HEAD, $commit" >&2
 fi
-
-step() {
-    echo "== $(date +%T) $*"
-}
 
 # The two builds' surroundings: the second differs from the first in each.
 first_env=(TZ=Etc/GMT+12 LC_ALL=C.UTF-8 LANG=C.UTF-8)
@@ -59,17 +58,19 @@ checkout() {
 # compare FIRST SECOND FILE...: each FILE of the folder FIRST against the same
 # in SECOND; diffoscope's report of any that differ goes to FIRST/../FILE.diff.
 compare() {
-    local first=$1 second=$2 file differ=0
+    local first=$1 second=$2 file report differ=0
     shift 2
     for file in "$@"; do
+        report=$(dirname "$first")/$file.diff
         if [ ! -f "$first/$file" ] || [ ! -f "$second/$file" ]; then
             echo "$file: not made by both builds" >&2
             differ=1
         elif cmp --quiet "$first/$file" "$second/$file"; then
             echo "same bytes: $file ($(stat -c %s "$first/$file") bytes, sha256 $(sha256sum <"$first/$file" | cut -c1-16)…)"
         else
-            echo "DIFFERENT: $file; diffoscope's report: $(dirname "$first")/$file.diff" >&2
-            diffoscope --text "$(dirname "$first")/$file.diff" "$first/$file" "$second/$file" >/dev/null || true
+            echo "DIFFERENT: $file; diffoscope's report: $report" >&2
+            mkdir -p "$(dirname "$report")"
+            diffoscope --text "$report" "$first/$file" "$second/$file" >/dev/null || true
             differ=1
         fi
     done
@@ -98,7 +99,12 @@ check_deb() {
         apt_update
         apt_get build-dep -y -q --no-install-recommends -Pnocheck "$work/quorbel"
     fi
-    (cd "$work" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+    # Both builds run below a path with an umlaut, for which dpkg-buildflags
+    # passes no -ffile-prefix-map of its own: then only the project's map keeps
+    # the build path out of every object, and one that misses it differs.
+    # reprotest's protocol takes no blank in a path.
+    mkdir -p "$work/längerer-Pfad"
+    (cd "$work" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" TMPDIR="$work/längerer-Pfad" \
         reprotest --min-cpus "$jobs" \
             --variations="$variations" \
             --store-dir "$work/results" \
@@ -140,18 +146,41 @@ check_windows() {
         "$package.zip" "$package.exe" "$package.msi"
 }
 
+source "$root/scripts/timed-step.sh"
+# The whole release, made twice by release.sh, each time in a full clone of
+# its own: release.sh clones its tree again into Debians made from nothing,
+# which could not follow a shared clone's objects. The second runs in a path
+# with a blank and an umlaut (for which dpkg-buildflags passes no prefix map
+# of its own). Both run unsigned: a signature holds the time it was made, and
+# it signs SHA256SUMS, which is compared. Every file either made is compared,
+# SHA256SUMS among them; the .buildinfo records beside them are not.
+check_release() {
+    local work=$out/release first second clone version files
+    [ "$(id -u)" -eq 0 ] || { echo "--release needs root, as scripts/release.sh does" >&2; return 1; }
+    first=$work/first/quorbel
+    second="$work/second build/längerer Pfad/quorbel"
+    rm -rf "$work"
+    mkdir -p "$(dirname "$first")" "$(dirname "$second")"
+    for clone in "$first" "$second"; do
+        git clone --quiet --no-checkout "$root" "$clone" \
+            && git -C "$clone" -c advice.detachedHead=false checkout --quiet --detach "$commit" || return 1
+    done
+    version=$(cmake -P "$first/cmake/Version.cmake" | sed -n 's/^QUORBEL_VERSION=//p')
+    echo "Quorbel $version made twice; the logs are $work/first.log and $work/second.log"
+    (cd "$first" && umask "$first_umask" && env "${first_env[@]}" scripts/release.sh "$version") \
+        >"$work/first.log" 2>&1 || { tail -n 60 "$work/first.log" >&2; return 1; }
+    grep '^== ' "$work/first.log" | sed 's/^/first: /'
+    (cd "$second" && umask "$second_umask" && env "${second_env[@]}" scripts/release.sh "$version") \
+        >"$work/second.log" 2>&1 || { tail -n 60 "$work/second.log" >&2; return 1; }
+    grep '^== ' "$work/second.log" | sed 's/^/second: /'
+    # %P is each file's path below the folder it was found in.
+    mapfile -t files < <(find "$first/dist/$version" "$second/dist/$version" -type f -printf '%P\n' | LC_ALL=C sort -u)
+    compare "$first/dist/$version" "$second/dist/$version" "${files[@]}"
+}
+
 failed=()
 for mode in "${modes[@]}"; do
-    step "$mode: two builds"
-    start=$SECONDS
-    status=0
-    "check_$mode" || status=$?
-    if [ "$status" = 0 ]; then
-        step "$mode: the same bytes, in $((SECONDS - start)) s"
-    else
-        step "$mode: NOT the same bytes (after $((SECONDS - start)) s)"
-        failed+=("$mode")
-    fi
+    timed_step "$mode: two builds, compared" "check_$mode" || failed+=("$mode")
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
