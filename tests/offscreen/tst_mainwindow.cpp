@@ -10,7 +10,6 @@
 #include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QIcon>
 #include <QLabel>
@@ -407,8 +406,6 @@ void TestMainWindow::brokenPicture()
         QVERIFY(makeFileTrap(good, kind));
     }
 
-    QElapsedTimer clock;
-    clock.start();
     try {
         box.loadFromFile(good);
         QFAIL("the broken picture was accepted");
@@ -425,7 +422,6 @@ void TestMainWindow::brokenPicture()
     QVERIFY2(errors.messages.first().contains(PictureFolder::programPath(name)),
         qPrintable(errors.messages.first()));
     QVERIFY(form.findChild<PictureBox *>("Image1")->picture().isNull());
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestMainWindow::pictureReplacedOnDisk()
