@@ -73,7 +73,8 @@ client_origin() {
     read -r w h < <(identify -format '%w %h\n' "$picture")
     x=$((16 + (400 - w) / 2))
     y=$((280 + (220 - h) / 2))
-    for _ in $(seq 50); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         import -window "$wid" "$work/shot.png" 2>/dev/null
         convert "$work/shot.png" -crop "$((w + 16))x$((h + 48))+$x+$y" +repage "$work/area.png"
         found=$(compare -metric AE -subimage-search "$work/area.png" "$picture" null: 2>&1 | sed -n 's/^0\( (0)\)\{0,1\} @ \([0-9]*\),\([0-9]*\)$/\2 \3/p')
@@ -115,7 +116,8 @@ close_licence() {
     for _ in 1 2 3; do
         xdotool windowfocus --sync "$1" 2>/dev/null
         xdotool key --window "$1" Escape 2>/dev/null
-        for _ in $(seq 15); do
+        deadline=$((SECONDS + $(time_limit 3)))
+        while [ "$SECONDS" -lt "$deadline" ]; do
             [ -z "$(licence_dialog)" ] && break 2
             sleep 0.2
         done
@@ -145,7 +147,8 @@ drive() {
     xdotool type --window "$wid" --delay 30 "$((factor * 2 + 1))" 2>/dev/null
     xdotool key --window "$wid" Return 2>/dev/null
     local written=
-    for _ in $(seq 15); do
+    deadline=$((SECONDS + $(time_limit 3)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         answer_box_written && { written=yes; break; }
         sleep 0.2
     done
@@ -174,7 +177,8 @@ drive() {
     # The footer line opens the licence too.
     click 120 622
     local dialog=
-    for _ in $(seq 30); do
+    deadline=$((SECONDS + $(time_limit 6)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         dialog=$(licence_dialog)
         [ -n "$dialog" ] && break
         sleep 0.2
@@ -187,7 +191,8 @@ drive() {
     for _ in 1 2 3; do
         xdotool windowfocus --sync "$wid" 2>/dev/null
         xdotool key --window "$wid" F1 2>/dev/null
-        for _ in $(seq 30); do
+        deadline=$((SECONDS + $(time_limit 6)))
+        while [ "$SECONDS" -lt "$deadline" ]; do
             dialog=$(licence_dialog)
             [ -n "$dialog" ] && break 2
             sleep 0.2
@@ -200,11 +205,12 @@ drive() {
     # Alt+F4, the close box of the keyboard, ends the program.
     xdotool windowfocus --sync "$wid" 2>/dev/null
     xdotool key --window "$wid" alt+F4 2>/dev/null
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "the program still runs 10 s after Alt+F4"
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs $(time_limit 10) s after Alt+F4"
     wait "$pid"
     local status=$?
     pid=

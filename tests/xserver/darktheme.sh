@@ -75,7 +75,8 @@ xdotool windowfocus --sync "$wid"
 dx=0 dy=0
 if [ -n "$wine_qt" ]; then
     found=
-    for _ in $(seq 50); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         import -window "$wid" "$work/shot.png" 2>/dev/null
         convert "$work/shot.png" -crop 432x316+16+280 +repage "$work/area.png"
         found=$(compare -metric AE -subimage-search "$work/area.png" "$work/bilder/bild_start_1x1.bmp" null: 2>&1 \

@@ -82,7 +82,8 @@ echo "ok: the footer opened 'Lizenzbedingungen' at 192,107, 417x303"
 # close_licence DIALOG: its close box closes it, and the program goes on.
 close_licence() {
     "$closer" "$1" || fail "could not send the close request to the dialog"
-    for _ in $(seq 50); do
+    deadline=$((SECONDS + $(time_limit 5)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         [ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] && break
         sleep 0.1
     done
