@@ -115,6 +115,19 @@ exercise_factor() {
     done
 }
 
+# count_shot FILE: the count of right answers (Edit2) of window $wid as it is
+# on screen, cut into FILE; count_differs FILE: whether it shows another now.
+# A right answer is taken once the count changes: the next screenshot shows
+# the next exercise, not the last one again.
+count_shot() {
+    import -window "$wid" "$work/shot.png" 2>/dev/null
+    convert "$work/shot.png" -crop "43x22+$((195 + ${dx:-0}))+$((563 + ${dy:-0}))" +repage "$1"
+}
+count_differs() {
+    count_shot "$work/count-now.png"
+    [ "$(compare -metric AE "$work/count-now.png" "$1" null: 2>&1)" != 0 ]
+}
+
 # program_of PID: the program file that process PID runs. A program of another
 # architecture, started through binfmt_misc, runs inside qemu: /proc then names
 # qemu as the executable, and the program is the argument the kernel handed

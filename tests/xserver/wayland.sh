@@ -295,8 +295,9 @@ echo "ok: the wrong answer $((factor * 2 + 1)) changed the box and kept exercise
 # Five right answers bring the first reward; the wrong one counted nothing.
 for count in 1 2 3 4 5; do
     factor=$(on_screen exercise_factor) || fail "no exercise on screen before right answer $count"
+    on_screen count_shot "$work/count.png"
     key $(echo "$((factor * 2))" | sed 's/./& /g') Return
-    sleep 0.3
+    wait_until 10 on_screen count_differs "$work/count.png" || fail "the right answer $((factor * 2)) was not counted"
 done
 on_screen shown bilder/bilder_richtige_05.bmp 16 280 400 220 || fail "five right answers did not bring the first reward"
 echo "ok: five typed right answers brought the reward picture"
