@@ -54,7 +54,6 @@ class TestHardening : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void soundRunLengthPicturesLoad();
     void soundPictureColours_data();
     void soundPictureColours();
@@ -62,14 +61,6 @@ private slots:
     void brokenPicture();
     void folderGoneAndBack();
 };
-
-void TestHardening::initTestCase()
-{
-    // The first window of a process pays for Qt's fonts and caches, which takes
-    // seconds under valgrind; the time limits below are for a picture's load.
-    Drill warmUp;
-    VERIFY_SCREEN(warmUp, Screen::Start);
-}
 
 void TestHardening::soundRunLengthPicturesLoad()
 {
