@@ -3,9 +3,11 @@
 #include "SideBySide.h"
 
 #include "practice/Bildkatalog.h"
+#include "tests/offscreen/BrokenBitmaps.h"
 #include "tests/offscreen/TestSupport.h"
 #include "widgets/BitmapFile.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -55,6 +57,53 @@ void loadBeside(benchmark::State &state, const QString &path)
     sides.report(state);
 }
 
+// A broken file is refused as fast as Qt's reader gives up on it: a window
+// whose picture is broken opens without delay.
+void refuseBeside(benchmark::State &state, const QString &path)
+{
+    SideBySide sides;
+    for (auto _ : state) {
+        bool refused = false;
+        QImage qts;
+        sides.both(
+            [&] {
+                try {
+                    (void)BitmapFile::read(path);
+                } catch (const PictureError &) {
+                    refused = true;
+                }
+            },
+            [&] {
+                QImageReader reader(path);
+                qts = reader.read();
+            });
+        if (!refused) {
+            state.SkipWithError("the loader accepted a broken picture");
+            break;
+        }
+        sides.endIteration(state);
+    }
+    sides.report(state);
+}
+
+void registerRefusals()
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        qFatal("cannot make a folder for the broken pictures");
+    int number = 0;
+    for (const BrokenBitmaps::Case &broken : BrokenBitmaps::cases()) {
+        const QString path = dir.filePath(QStringLiteral("%1.bmp").arg(++number));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(broken.bytes) != broken.bytes.size())
+            qFatal("cannot write a broken picture");
+        benchmark::RegisterBenchmark((std::string("PictureRefusal/") + broken.name).c_str(),
+            [path](benchmark::State &state) { refuseBeside(state, path); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 void registerAll()
 {
     const QString built = builtPicturesDir() + QLatin1Char('/');
@@ -76,6 +125,6 @@ void registerAll()
     }
 }
 
-const int registered = (registerAll(), 0);
+const int registered = (registerAll(), registerRefusals(), 0);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -103,7 +104,11 @@ int main(int argc, char **argv)
         _exit(127);
     }
 
-    const Clock::time_point deadline = start + std::chrono::seconds(30);
+    // A start that never shows its picture must end; how long a slow one took
+    // is the figure, so the limit stretches with a busy machine.
+    const char *scale = std::getenv("QUORBEL_TEST_TIME_SCALE");
+    const Clock::time_point deadline
+        = start + std::chrono::seconds(30) * std::max(1, scale ? std::atoi(scale) : 1);
     std::vector<Window> mapped;
     while (Clock::now() < deadline) {
         while (XPending(display)) {

@@ -17,11 +17,12 @@ fi
 GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 trap 'kill "$launcher" 2>/dev/null' EXIT
-for _ in $(seq 100); do
+bus_named() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && break
-    sleep 0.1
-done
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+source "$(dirname "$0")/../lib/timelimit.sh"
+wait_until 10 bus_named || echo "no accessibility bus after $(time_limit 10) s" >&2
 
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

@@ -32,9 +32,16 @@ def fail(message):
     sys.exit(1)
 
 
+def limit(seconds):
+    """A wait's limit, what it needs on a quiet machine stretched by
+    QUORBEL_TEST_TIME_SCALE, which CTest sets for a busy one; it ends a hang
+    and judges no speed."""
+    return seconds * max(1, int(os.environ.get("QUORBEL_TEST_TIME_SCALE", "1")))
+
+
 def wait_for(what, probe, seconds=10):
-    """Polls probe until it gives something true; fails the test after seconds."""
-    deadline = time.monotonic() + seconds
+    """Polls probe until it gives something true; fails the test after seconds, stretched."""
+    deadline = time.monotonic() + limit(seconds)
     while True:
         # Let libatspi see the change events, so no stale value is read.
         context = GLib.MainContext.default()
@@ -109,17 +116,17 @@ def run_program(run):
         finally:
             if process.poll() is None:
                 process.kill()
-            process.wait(10)
+            process.wait(limit(10))
             shutil.rmtree(work)
 
 
 def close_window(process, closer, wid):
     """Closes the window as a desktop does; the program must end, with status 0."""
-    subprocess.run([closer, wid], check=True, timeout=20)
+    subprocess.run([closer, wid], check=True, timeout=limit(20))
     try:
-        status = process.wait(20)
+        status = process.wait(limit(20))
     except subprocess.TimeoutExpired:
-        fail("the program is still running 20 s after its window was closed")
+        fail(f"the program is still running {limit(20)} s after its window was closed")
     if status != 0:
         fail(f"the program ended with status {status}")
 
@@ -149,7 +156,7 @@ def x_window(title=" Quorbel", seconds=20):
     and --sync does not survive that: so it is asked again."""
     def found():
         wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                             capture_output=True, text=True, timeout=20).stdout.split()
+                             capture_output=True, text=True, timeout=limit(20)).stdout.split()
         return wid[0] if wid else None
     return wait_for(f"an X window titled '{title}'", found, seconds)
 

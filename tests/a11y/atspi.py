@@ -11,7 +11,7 @@ import pyatspi
 
 # The helpers, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from accessible import (close_window, exercise, fail, find, focused, picture_name, press,  # noqa: E402
+from accessible import (close_window, exercise, fail, find, focused, limit, picture_name, press,  # noqa: E402
                         program_on_bus, run_program, showing, text_of, wait_for, walk, x_window)
 
 
@@ -44,7 +44,7 @@ def run(process, closer):
     print(f"ok: the start picture is named '{image.name}'")
 
     wid = x_window()
-    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=limit(20))
 
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "Start"))
 

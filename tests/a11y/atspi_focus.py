@@ -14,8 +14,8 @@ import pyatspi
 
 # The helpers, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from accessible import (close_window, exercise, fail, find, focused, program_on_bus, run_program,  # noqa: E402
-                        text_of, wait_for, x_window)
+from accessible import (close_window, exercise, fail, find, focused, limit, program_on_bus,  # noqa: E402
+                        run_program, text_of, wait_for, x_window)
 from gi.repository import GLib  # noqa: E402
 
 ANSWER = ("Antwort", pyatspi.ROLE_TEXT)
@@ -47,7 +47,7 @@ def run(process, closer):
 
     app, window = program_on_bus(process)
     wid = x_window()
-    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=limit(20))
 
     def focused_is(control):
         node = focused(window)
@@ -56,10 +56,10 @@ def run(process, closer):
     wait_for("the focus on 'Start'", lambda: focused_is(button("Start")))
 
     def key(*keys):
-        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True, timeout=20)
+        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True, timeout=limit(20))
 
     def answer(number):
-        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=20)
+        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=limit(20))
         key("Return")
 
     def asked_product():

@@ -43,8 +43,8 @@ import pyatspi
 
 # The helpers, without leaving compiled files in the sources.
 sys.dont_write_bytecode = True
-from accessible import (QUESTION, RIGHT, close_window, exercise, fail, focused, program_on_bus,  # noqa: E402
-                        text_of, wait_for, walk, x_window)
+from accessible import (QUESTION, RIGHT, close_window, exercise, fail, focused, limit,  # noqa: E402
+                        program_on_bus, text_of, wait_for, walk, x_window)
 
 WRONG = "Noch nicht richtig."
 # From 9 the draw brings, on table 2: 4 after Start, then 5, 5, 5 and 1 after
@@ -289,7 +289,7 @@ def stop_orca(orca, env):
         os.kill(server, signal.SIGTERM)
     except (OSError, ValueError):
         return
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + limit(20)
     while time.monotonic() < deadline:
         try:
             os.kill(server, 0)
@@ -315,10 +315,10 @@ def run(process, closer, transcript, braille):
         return lambda: text_of(count) == str(number)
 
     def key(*keys):
-        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True, timeout=20)
+        subprocess.run(["xdotool", "key", "--window", wid, *keys], check=True, timeout=limit(20))
 
     def answer(number):
-        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=20)
+        subprocess.run(["xdotool", "type", "--window", wid, "--delay", "20", str(number)], check=True, timeout=limit(20))
         key("Return")
 
     # Each step's name and the line of the transcript at its key.
@@ -344,7 +344,7 @@ def run(process, closer, transcript, braille):
                       name.startswith("right")))
         return shown
 
-    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=20)
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=limit(20))
     transcript.wait_said("Orca to present the button 'Start'", lambda text: text.startswith("Start"), 0)
 
     exercises = []

@@ -65,7 +65,7 @@ struct Drill {
         form.show();
         // Without a window manager (Xvfb) nothing else activates the window.
         form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
+        if (!QTest::qWaitForWindowActive(&form, waitLimit()))
             qFatal("the main window did not become active");
     }
 

@@ -1,4 +1,5 @@
 #include "ScreenReader.h"
+#include "TestSupport.h"
 
 #include <QAccessible>
 #include <QTest>
@@ -6,5 +7,5 @@
 bool askAsScreenReader(QWidget *)
 {
     // Qt registers with the bus by itself once it has found it.
-    return QTest::qWaitFor([] { return QAccessible::isActive(); });
+    return QTest::qWaitFor([] { return QAccessible::isActive(); }, waitLimit());
 }

@@ -85,3 +85,8 @@ qint64 timeLimit(qint64 milliseconds)
     const int scale = qEnvironmentVariableIntValue("QUORBEL_TEST_TIME_SCALE", &ok);
     return ok && scale > 1 ? milliseconds * scale : milliseconds;
 }
+
+int waitLimit()
+{
+    return int(timeLimit(5000));
+}

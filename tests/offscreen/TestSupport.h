@@ -61,6 +61,12 @@ void resetDrillState();
 // The built picture set, for tests that want to read it in place.
 QString builtPicturesDir();
 
-// A time limit in milliseconds, stretched by QUORBEL_TEST_TIME_SCALE for runs
-// under valgrind, which make everything about twenty times slower.
+// A time limit in milliseconds, stretched by QUORBEL_TEST_TIME_SCALE, which
+// CTest sets for a busy machine, and for valgrind, which makes everything about
+// twenty times slower. A limit only ends a wait that would never end: what must
+// be fast is measured by the benchmarks.
 qint64 timeLimit(qint64 milliseconds);
+
+// How long to wait for what comes at once on a quiet machine: a window shown
+// or active, a state reached once the events are handled.
+int waitLimit();

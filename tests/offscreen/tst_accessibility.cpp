@@ -421,11 +421,11 @@ void TestAccessibility::footerPress()
     QVERIFY(!licence.isVisible());
     bool opened = false;
     QTimer::singleShot(0, &licence, [&] {
-        opened = QTest::qWaitForWindowActive(&licence);
+        opened = QTest::qWaitForWindowActive(&licence, waitLimit());
         licence.reject();
     });
-    QTRY_VERIFY(opened);
-    QTRY_COMPARE(QApplication::focusWidget(), drill.edit1);
+    QTRY_VERIFY_WITH_TIMEOUT(opened, waitLimit());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), drill.edit1, waitLimit());
     FormLizenz = nullptr;
 }
 
@@ -433,7 +433,7 @@ void TestAccessibility::licenceDialog()
 {
     TFormLizenz licence;
     licence.show();
-    QVERIFY(QTest::qWaitForWindowActive(&licence));
+    QVERIFY(QTest::qWaitForWindowActive(&licence, waitLimit()));
 
     QAccessibleInterface *window = accessible(&licence);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Lizenzbedingungen"));

@@ -109,7 +109,7 @@ QByteArray writtenByImageMagick(QStringList arguments, bool translucent = false)
     arguments.prepend(source);
     QProcess convert;
     convert.start(u"convert"_s, arguments);
-    if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
+    if (!convert.waitForFinished(int(timeLimit(60000))) || convert.exitCode() != 0)
         qFatal("convert %s failed: %s", qPrintable(arguments.join(u' ')),
             convert.readAllStandardError().constData());
     QFile file(target);

@@ -260,7 +260,7 @@ void TestContrast::everyTextReadsUnderADarkPalette()
         break;
     case View::Licence:
         licence.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&licence));
+        QVERIFY(QTest::qWaitForWindowExposed(&licence, waitLimit()));
         window = &licence;
         break;
     }

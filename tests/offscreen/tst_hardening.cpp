@@ -7,7 +7,6 @@
 #include "practice/Bildkatalog.h"
 #include "widgets/BitmapFile.h"
 
-#include <QElapsedTimer>
 
 #include "FileTraps.h"
 
@@ -55,7 +54,6 @@ class TestHardening : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void soundRunLengthPicturesLoad();
     void soundPictureColours_data();
     void soundPictureColours();
@@ -63,14 +61,6 @@ private slots:
     void brokenPicture();
     void folderGoneAndBack();
 };
-
-void TestHardening::initTestCase()
-{
-    // The first window of a process pays for Qt's fonts and caches, which takes
-    // seconds under valgrind; the time limits below are for a picture's load.
-    Drill warmUp;
-    VERIFY_SCREEN(warmUp, Screen::Start);
-}
 
 void TestHardening::soundRunLengthPicturesLoad()
 {
@@ -153,16 +143,8 @@ void TestHardening::brokenPicture()
     const Role spoiled = Role(role);
     const QStringList names = filesFor(spoiled);
 
-    QElapsedTimer clock;
-    qint64 loadTime = 0;
     if (spoiled == Role::Start) {
-        // The clock starts once the copy of the picture set is spoiled, so that
-        // it times the window's creation only.
-        Drill drill([&](PictureFolder &folder) {
-            spoil(folder, names.first(), trap, bytes);
-            clock.start();
-        });
-        loadTime = clock.elapsed();
+        Drill drill([&](PictureFolder &folder) { spoil(folder, names.first(), trap, bytes); });
         QCOMPARE(drill.errors.messages.size(), 1);
         QVERIFY2(drill.errors.messages.first().contains(PictureFolder::programPath(names.first())),
             qPrintable(drill.errors.messages.first()));
@@ -175,9 +157,7 @@ void TestHardening::brokenPicture()
         Drill drill;
         for (const QString &name : names)
             spoil(drill.folder, name, trap, bytes);
-        clock.start();
         drill.clickStart();
-        loadTime = clock.elapsed();
         QCOMPARE(drill.errors.messages.size(), 1);
         QVERIFY2(drill.errors.messages.first().contains(bild_tabelle[2][bild_nr]),
             qPrintable(drill.errors.messages.first()));
@@ -194,9 +174,7 @@ void TestHardening::brokenPicture()
         for (int i = 0; i < 4; ++i)
             drill.answer(drill.rightAnswer());
         QVERIFY(drill.errors.messages.isEmpty());
-        clock.start();
         drill.answer(drill.rightAnswer());
-        loadTime = clock.elapsed();
         QCOMPARE(drill.errors.messages.size(), 1);
         QVERIFY2(drill.errors.messages.first().contains(PictureFolder::programPath(names.first())),
             qPrintable(drill.errors.messages.first()));
@@ -204,7 +182,6 @@ void TestHardening::brokenPicture()
         VERIFY_SCREEN(drill, Screen::Reward);
         QCOMPARE(richtige, 5);
     }
-    QVERIFY2(loadTime < timeLimit(500), qPrintable(QStringLiteral("%1 ms").arg(loadTime)));
 }
 
 void TestHardening::folderGoneAndBack()

@@ -52,7 +52,8 @@ void TestHighDpi::windowAtItsPlaceInDeviceIndependentPixels()
     const QRect area = drill.form.screen()->availableGeometry();
     // The test's 1600 x 1000 screen is too small for the design at these scales.
     QVERIFY(!area.contains(designed));
-    QTRY_COMPARE(drill.form.frameGeometry(), QRect(fittedPosition(designed, area), designed.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        drill.form.frameGeometry(), QRect(fittedPosition(designed, area), designed.size()), waitLimit());
     QVERIFY(area.contains(drill.form.frameGeometry().topLeft()));
 }
 

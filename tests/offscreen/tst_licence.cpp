@@ -72,7 +72,7 @@ struct Windows {
         QTimer inLoop;
         inLoop.setSingleShot(true);
         QObject::connect(&inLoop, &QTimer::timeout, &licence, [&] {
-            if (licence.isVisible() && QTest::qWaitForWindowActive(&licence)) {
+            if (licence.isVisible() && QTest::qWaitForWindowActive(&licence, waitLimit())) {
                 ran = true;
                 inModal();
             }
@@ -87,7 +87,7 @@ struct Windows {
         });
         inLoop.start(0);
         open();
-        (void)QTest::qWaitFor([&] { return !inLoop.isActive(); }, 1000);
+        (void)QTest::qWaitFor([&] { return !inLoop.isActive(); }, waitLimit());
         return ran;
     }
 };
@@ -135,7 +135,7 @@ void TestLicence::footerOpensModalDialog()
         title = windows.licence.windowTitle();
         // The frame's size is known, and mended, only once the dialog is shown.
         (void)QTest::qWaitFor(
-            [&] { return windows.licence.frameGeometry().size() == QSize(417, 303); }, 2000);
+            [&] { return windows.licence.frameGeometry().size() == QSize(417, 303); }, waitLimit());
         frame = windows.licence.frameGeometry();
         text = windows.memo->toPlainText();
         closeText = windows.close->text();
@@ -222,7 +222,7 @@ void TestLicence::runUntouchedByDialog()
     QCOMPARE(richtige, 3);
     QCOMPARE(edit2->text(), u"3"_s);
     QCOMPARE(edit1->text(), u"1"_s);
-    QTRY_COMPARE(QApplication::focusWidget(), edit1);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), edit1, waitLimit());
     QVERIFY(windows.errors.messages.isEmpty());
 }
 
@@ -254,7 +254,7 @@ void TestLicence::keyOpensDialog()
         "F1 did not open the licence terms");
     QCOMPARE(modal, &windows.licence);
     QVERIFY(!windows.licence.isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), focus);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), focus, waitLimit());
     VERIFY_SCREEN(windows.drill, screen);
     QCOMPARE(richtige, count);
     QVERIFY(windows.errors.messages.isEmpty());
@@ -278,7 +278,7 @@ void TestLicence::closeOwnDialog()
     QTimer inLoop;
     inLoop.setSingleShot(true);
     connect(&inLoop, &QTimer::timeout, &own, [&] {
-        if (QTest::qWaitForWindowActive(&own)) {
+        if (QTest::qWaitForWindowActive(&own, waitLimit())) {
             QTest::mouseClick(own.findChild<QPushButton *>("BtClose"), Qt::LeftButton);
             closedByButton = !own.isVisible();
         }

@@ -189,7 +189,7 @@ Run runGenerator(const QStringList &arguments, const QString &locale = QStringLi
         environment.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(environment);
     process.start(generatorPath(), arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(int(timeLimit(120000))) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return { process.exitCode(), process.readAllStandardError() };
 }

@@ -161,8 +161,8 @@ void TestWindowPlacement::frameLandsOnScreen()
     QWidget window;
     placeWindow(&window, designed);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.frameGeometry(), QRect(expected, designed.size()));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, waitLimit()));
+    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), QRect(expected, designed.size()), waitLimit());
     QVERIFY(window.frameGeometry() != window.geometry());
 }
 
@@ -172,8 +172,8 @@ void TestWindowPlacement::userMoveIsKept()
     QWidget window;
     placeWindow(&window, designed);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.frameGeometry(), designed);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, waitLimit()));
+    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), designed, waitLimit());
     QTest::qWait(1000);
 
     window.move(300, 400);
@@ -187,15 +187,15 @@ void TestWindowPlacement::placedAgainWhenShownAgain()
     QWidget window;
     placeWindow(&window, designed);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.frameGeometry(), designed);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, waitLimit()));
+    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), designed, waitLimit());
     window.move(300, 400);
-    QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(300, 400));
+    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().topLeft(), QPoint(300, 400), waitLimit());
     window.hide();
 
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.frameGeometry(), designed);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, waitLimit()));
+    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), designed, waitLimit());
 }
 
 QUORBEL_TEST_MAIN(TestWindowPlacement)

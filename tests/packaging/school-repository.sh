@@ -83,7 +83,8 @@ serve() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs \
         /usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory "$1" 0 >"$server_log" 2>&1 &
     servers+=($!)
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         port=$(sed -n 's/^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\).*/\1/p' "$server_log")
         [ -n "$port" ] && break
         sleep 0.1
@@ -188,9 +189,10 @@ refused "a first run without --url" "$make_repository" "$work/elsewhere/keys" "$
 # a blank or an umlaut in the checkout's path, is escaped.
 fetched() {
     python3 - "${school_url##*:}" "$@" <<'PYTHON'
-import http.client, sys, urllib.parse
+import http.client, os, sys, urllib.parse
+limit = 10 * max(1, int(os.environ.get("QUORBEL_TEST_TIME_SCALE", "1")))
 for path in sys.argv[2:]:
-    connection = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=10)
+    connection = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=limit)
     connection.request("GET", urllib.parse.quote(path, safe="/%"))
     print(connection.getresponse().status, path)
 PYTHON

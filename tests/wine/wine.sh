@@ -83,7 +83,8 @@ close_licence() {
     for _ in 1 2 3; do
         xdotool windowfocus --sync "$1" 2>/dev/null
         xdotool key --window "$1" Escape 2>/dev/null
-        for _ in $(seq 15); do
+        deadline=$((SECONDS + $(time_limit 3)))
+        while [ "$SECONDS" -lt "$deadline" ]; do
             [ -z "$(licence_dialog)" ] && break 2
             sleep 0.2
         done
@@ -113,7 +114,8 @@ drive() {
     xdotool type --window "$wid" --delay 30 "$((factor * 2 + 1))" 2>/dev/null
     xdotool key --window "$wid" Return 2>/dev/null
     local written=
-    for _ in $(seq 15); do
+    deadline=$((SECONDS + $(time_limit 3)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         answer_box_written && { written=yes; break; }
         sleep 0.2
     done
@@ -142,7 +144,8 @@ drive() {
     # The footer line opens the licence too.
     click 120 622
     local dialog=
-    for _ in $(seq 30); do
+    deadline=$((SECONDS + $(time_limit 6)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         dialog=$(licence_dialog)
         [ -n "$dialog" ] && break
         sleep 0.2
@@ -155,7 +158,8 @@ drive() {
     for _ in 1 2 3; do
         xdotool windowfocus --sync "$wid" 2>/dev/null
         xdotool key --window "$wid" F1 2>/dev/null
-        for _ in $(seq 30); do
+        deadline=$((SECONDS + $(time_limit 6)))
+        while [ "$SECONDS" -lt "$deadline" ]; do
             dialog=$(licence_dialog)
             [ -n "$dialog" ] && break 2
             sleep 0.2
@@ -168,11 +172,12 @@ drive() {
     # Alt+F4, the close box of the keyboard, ends the program.
     xdotool windowfocus --sync "$wid" 2>/dev/null
     xdotool key --window "$wid" alt+F4 2>/dev/null
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "the program still runs 10 s after Alt+F4"
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs $(time_limit 10) s after Alt+F4"
     wait "$pid"
     local status=$?
     pid=

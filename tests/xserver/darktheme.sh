@@ -119,9 +119,10 @@ look() {
 right() {
     local f
     f=$(exercise_factor) || fail "no exercise picture of table 2 on screen"
+    count_shot "$work/count.png"
     xdotool type --window "$wid" --delay 20 "$((f * 2))"
     xdotool key --window "$wid" Return
-    sleep 0.3
+    wait_until 10 count_differs "$work/count.png" || fail "the right answer $((f * 2)) was not counted"
 }
 
 look start "$start" "$footer" "$(at items 505 248 75 170)"

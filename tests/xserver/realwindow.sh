@@ -55,9 +55,10 @@ echo "ok: Space started a run: exercise $factor · 2 with its picture and the ye
 # Five right answers, typed, bring the first reward.
 for count in 1 2 3 4 5; do
     factor=$(exercise_factor) || fail "no exercise on screen before answer $count"
+    count_shot "$work/count.png"
     xdotool type --window "$wid" --delay 20 "$((factor * 2))"
     xdotool key --window "$wid" Return
-    sleep 0.3
+    wait_until 10 count_differs "$work/count.png" || fail "the right answer $((factor * 2)) was not counted"
 done
 screen_matches bilder/bilder_richtige_05.bmp 16 280 400 220 yes || fail "five typed right answers did not bring the first reward"
 echo "ok: five typed right answers brought the reward picture"
@@ -72,7 +73,8 @@ echo "ok: the footer opened 'Lizenzbedingungen' at 192,107, 417x303"
 # close_licence DIALOG: its close box closes it, and the program goes on.
 close_licence() {
     "$closer" "$1" || fail "could not send the close request to the dialog"
-    for _ in $(seq 50); do
+    deadline=$((SECONDS + $(time_limit 5)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         [ -z "$(xdotool search --onlyvisible --name '^Lizenzbedingungen$' 2>/dev/null)" ] && break
         sleep 0.1
     done

@@ -105,7 +105,8 @@ weston --config="$work/weston.ini" --backend=x11-backend.so "$renderer" \
     >"$work/weston.log" 2>&1 &
 weston=$!
 screen=
-for _ in $(seq 100); do
+deadline=$((SECONDS + $(time_limit 10)))
+while [ "$SECONDS" -lt "$deadline" ]; do
     screen=$(xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/ { print $1; exit }')
     [ -n "$screen" ] && [ -S "$XDG_RUNTIME_DIR/quorbel-wayland" ] && break
     screen=
@@ -155,7 +156,8 @@ find_client() {
     read -r pw ph < <(identify -format '%w %h\n' bilder/bild_start_1x1.bmp)
     at_x=$((16 + (400 - pw) / 2 + patch_x)) at_y=$((280 + (220 - ph) / 2 + patch_y))
     convert bilder/bild_start_1x1.bmp -crop "24x24+$patch_x+$patch_y" +repage "$work/patch.png"
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$pid" 2>/dev/null || return 1
         frame=$(window_box)
         if [ -n "$frame" ]; then
@@ -207,7 +209,8 @@ else
     # XWayland starts at the first X client; weston names its display as it
     # begins to listen.
     xwayland_display=
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         xwayland_display=$(grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" | grep -o ':[0-9]*$')
         [ -n "$xwayland_display" ] && break
         sleep 0.1
@@ -241,7 +244,8 @@ if [ "$mode" = xwayland ]; then
     # The program corrects its place and size once the frame is announced:
     # what counts is where the window stays.
     last= still=0
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         now=$(xwininfo -id "$wid" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }')
         if [ "$now" = "$last" ]; then
             still=$((still + 1))
@@ -274,7 +278,8 @@ echo "ok: Space started a run: exercise $factor · 2"
 
 # A wrong answer: "??" in the box, the same exercise on screen.
 key $(echo "$((factor * 2 + 1))" | sed 's/./& /g') Return
-for _ in $(seq 50); do
+deadline=$((SECONDS + $(time_limit 5)))
+while [ "$SECONDS" -lt "$deadline" ]; do
     box_crop "$work/box-wrong.png"
     [ "$(compare -metric AE "$work/box-start.png" "$work/box-wrong.png" null: 2>&1)" != 0 ] && break
     sleep 0.1
@@ -286,8 +291,9 @@ echo "ok: the wrong answer $((factor * 2 + 1)) changed the box and kept exercise
 # Five right answers bring the first reward; the wrong one counted nothing.
 for count in 1 2 3 4 5; do
     factor=$(on_screen exercise_factor) || fail "no exercise on screen before right answer $count"
+    on_screen count_shot "$work/count.png"
     key $(echo "$((factor * 2))" | sed 's/./& /g') Return
-    sleep 0.3
+    wait_until 10 on_screen count_differs "$work/count.png" || fail "the right answer $((factor * 2)) was not counted"
 done
 on_screen shown bilder/bilder_richtige_05.bmp 16 280 400 220 || fail "five right answers did not bring the first reward"
 echo "ok: five typed right answers brought the reward picture"

@@ -45,7 +45,8 @@ start_session() {
         # The window managers write their settings below HOME; keep them here.
         HOME=$work/home "$manager" >"$work/$manager.log" 2>&1 &
         wm=$!
-        for _ in $(seq 200); do
+        deadline=$((SECONDS + $(time_limit 20)))
+        while [ "$SECONDS" -lt "$deadline" ]; do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
             sleep 0.1
         done
@@ -120,7 +121,8 @@ wait_for_frame() {
     local window=$1 tolerance=$2
     shift 2
     local want=("$@") got i ok
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + $(time_limit 10)))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         frame=$(outer_frame "$window")
         read -r -a got <<<"$frame"
         ok=yes
