@@ -125,10 +125,11 @@ drive() {
 
     for count in 1 2 3 4 5; do
         factor=$(exercise_factor) || fail "no exercise on screen before right answer $count"
+        count_shot "$work/count.png"
         xdotool key --window "$wid" ctrl+a BackSpace 2>/dev/null
         xdotool type --window "$wid" --delay 30 "$((factor * 2))" 2>/dev/null
         xdotool key --window "$wid" Return 2>/dev/null
-        sleep 0.4
+        wait_until 10 count_differs "$work/count.png" || fail "the right answer $((factor * 2)) was not counted"
     done
     shows "$work/bilder/bilder_richtige_05.bmp" 16 280 400 220 || fail "five right answers did not bring the first reward"
     echo "ok: five right answers brought the reward picture"
