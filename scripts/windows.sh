@@ -84,7 +84,9 @@ qt_options=(-release -nomake examples -nomake tests -no-opengl -no-dbus -no-icu
     -no-feature-wizard -no-feature-undocommand -no-feature-dial -no-feature-lcdnumber
     -no-feature-splashscreen -no-feature-fontcombobox -no-feature-columnview
     -no-feature-keysequenceedit -no-feature-syntaxhighlighter)
-qt_cmake_options=(-DFEATURE_tabletevent=OFF)
+# Qt Core carries its MIME database gzipped; CMake's own gzip writes the time
+# of the build into the header, gzip -n does not.
+qt_cmake_options=(-DFEATURE_tabletevent=OFF -DQT_AVOID_CMAKE_ARCHIVING_API=ON)
 # From Qt 6.5 on, Qt compiles its sources in batches, in a part of the time.
 if dpkg --compare-versions "$qt_version" ge 6.5; then
     qt_options+=(-unity-build)
