@@ -84,7 +84,9 @@ qt_options=(-release -nomake examples -nomake tests -no-opengl -no-dbus -no-icu
     -no-feature-wizard -no-feature-undocommand -no-feature-dial -no-feature-lcdnumber
     -no-feature-splashscreen -no-feature-fontcombobox -no-feature-columnview
     -no-feature-keysequenceedit -no-feature-syntaxhighlighter)
-qt_cmake_options=(-DFEATURE_tabletevent=OFF)
+# Qt Core carries its MIME database gzipped; CMake's own gzip writes the time
+# of the build into the header, gzip -n does not.
+qt_cmake_options=(-DFEATURE_tabletevent=OFF -DQT_AVOID_CMAKE_ARCHIVING_API=ON)
 # From Qt 6.5 on, Qt compiles its sources in batches, in a part of the time.
 if dpkg --compare-versions "$qt_version" ge 6.5; then
     qt_options+=(-unity-build)
@@ -94,10 +96,20 @@ fi
 if dpkg --compare-versions "$qt_version" lt 6.7; then
     qt_options+=(-no-feature-graphicsview)
 fi
+# The same Qt from any cache folder and on any machine: no link time in the
+# DLLs' headers, and the work folder's paths, which __FILE__ leaves in Qt Test's
+# and Qt Widgets' messages, written relative to it. The installation prefix
+# lands in no DLL: Qt for Windows finds itself beside Qt6Core.dll.
+# qt_build_flags WORK: the environment that configure hands CMake.
+qt_build_flags() {
+    local map="-ffile-prefix-map=$1/source/qtbase=qtbase -ffile-prefix-map=$1/build=build"
+    printf '%s\n' "CFLAGS=$map" "CXXFLAGS=$map" "LDFLAGS=-Wl,--no-insert-timestamp"
+}
 # configure_options: how configure was called for this Qt, an option with its
 # argument a line, for the notice; the toolchain file lies beside it.
 configure_options() {
     local option
+    qt_build_flags WORK
     printf '%s' "configure -prefix PREFIX -qt-host-path /usr"
     for option in "${qt_options[@]}"; do
         case $option in
@@ -114,6 +126,7 @@ configure_options() {
 declare -A qt_left_out=()
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 key=$( { echo "$source_version $compiler_version patched"; printf '%s\n' "${qt_options[@]}" "${qt_cmake_options[@]}";
+    qt_build_flags WORK;
     for patch in "${!qt_left_out[@]}"; do echo "without $patch"; done | sort; cat "$toolchain"; } \
     | sha256sum | cut -c1-12)
 qt=$cache/qt-$qt_version-windows-x64-$key
@@ -170,7 +183,8 @@ else
     cp "$toolchain" "$qt.toolchain.cmake.new"
     mv "$qt.toolchain.cmake.new" "$qt.toolchain.cmake"
     mkdir -p "$work/build"
-    (cd "$work/build" && "$src/configure" -prefix "$qt" "${qt_options[@]}" -qt-host-path /usr -- \
+    mapfile -t build_flags < <(qt_build_flags "$work")
+    (cd "$work/build" && env "${build_flags[@]}" "$src/configure" -prefix "$qt" "${qt_options[@]}" -qt-host-path /usr -- \
         -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt.toolchain.cmake" \
         -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
         "${qt_cmake_options[@]}") >"$work/configure.log" 2>&1 \
